@@ -1,0 +1,56 @@
+#include "bridge/answer.hpp"
+
+#include "bridge/json/write.hpp"
+
+namespace quillory {
+
+std::string json_parse_form(std::string_view json_text) {
+  std::string out;
+  out.reserve(json_text.size() + json_text.size() / 16 + 16);
+  out += "JSON.parse('";
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < json_text.size(); ++i) {
+    const char c = json_text[i];
+    if (c != '\\' && c != '\'') continue;
+    out.append(json_text.data() + run, i - run);
+    out.push_back('\\');
+    run = i;  // the character itself goes out with the next run
+  }
+  out.append(json_text.data() + run, json_text.size() - run);
+  out += "')";
+  return out;
+}
+
+std::string script_argument(std::string_view json_text) {
+  if (json_text.size() > kJsonParseThreshold && (json_text.front() == '{' || json_text.front() == '[')) {
+    std::string parsed = json_parse_form(json_text);
+    if (parsed.size() < kJsonParseLimit) return parsed;
+  }
+  return std::string(json_text);
+}
+
+std::string answer_script(std::uint64_t id, std::string_view json_text) {
+  const std::string callback = "window[\"_" + std::to_string(id) + "\"]";
+  std::string script;
+  script.reserve(json_text.size() + 320);
+  script += "\n    if (" + callback + ") {\n      " + callback + "(";
+  if (json_text.size() > kJsonParseThreshold) {
+    script += script_argument(json_text);
+  } else {
+    script += json_text;
+  }
+  script += ")\n    } else {\n      console.warn(\"[BRIDGE] Couldn't find callback id " + std::to_string(id) +
+            " in window. This happens when the app is reloaded while the host is running an "
+            "asynchronous operation.\")\n    }";
+  return script;
+}
+
+void Answerer::resolve(std::string_view json_text) const {
+  run_page_script(*loop_, window_, answer_script(callback_, json_text));
+}
+
+void Answerer::reject(std::string_view text) const {
+  run_page_script(*loop_, window_, answer_script(error_, json::quote(text)));
+}
+
+}  // namespace quillory

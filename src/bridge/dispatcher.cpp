@@ -1,0 +1,153 @@
+#include "bridge/dispatcher.hpp"
+
+#include <exception>
+
+#include "bridge/answer.hpp"
+#include "bridge/json/parse.hpp"
+#include "bridge/window_features.hpp"
+
+namespace quillory {
+
+struct Envelope {
+  std::string cmd;
+  std::uint64_t callback = 0;
+  std::uint64_t error = 0;
+  std::optional<std::string> module;
+};
+
+namespace {
+
+constexpr std::string_view kPageLoadNotice = "__initialized";
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+// Takes the four envelope fields out of `value`, leaving the arguments behind.
+Envelope read_envelope(json::Value& value) {
+  json::Fields fields(value, "struct InvokeMessage");
+  Envelope envelope;
+  envelope.cmd = fields.get<std::string>("cmd");
+  envelope.callback = fields.get<std::uint64_t>("callback");
+  envelope.error = fields.get<std::uint64_t>("error");
+  envelope.module = fields.get<std::optional<std::string>>("__bridgeModule");
+  for (auto key : {"cmd", "callback", "error", "__bridgeModule"}) value.take(key);
+  return envelope;
+}
+
+std::string plugin_name(std::string_view cmd) {
+  std::string name;
+  for (std::size_t at = 0; at < cmd.size();) {
+    if (cmd.substr(at, kPluginPrefix.size()) == kPluginPrefix) {
+      at += kPluginPrefix.size();
+    } else {
+      name.push_back(cmd[at++]);
+    }
+  }
+  return name.substr(0, name.find('|'));
+}
+
+// The name between the first two backticks of an "unknown variant" description.
+std::optional<std::string_view> unknown_variant_name(std::string_view text) {
+  if (text.size() < 15 || !text.starts_with("unknown variant")) return std::nullopt;
+  const auto open = text.find('`');
+  if (open == text.npos) return std::nullopt;
+  const auto close = text.find('`', open + 1);
+  if (close == text.npos) return std::nullopt;
+  return text.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(platform::EventLoop& loop, TaskPool& pool, std::shared_ptr<const BuiltinConfig> config,
+                       std::vector<ModuleEntry> modules)
+    : loop_(loop),
+      pool_(pool),
+      config_(std::move(config)),
+      app_origin_(config_->app_origin()),
+      modules_(std::move(modules)) {
+  for (const auto& module : modules_) module_names_.push_back(module.name);
+}
+
+void Dispatcher::on_web_message(const WindowHandle& window, std::string_view document_origin,
+                                std::string_view text) {
+  if (document_origin != app_origin_) return;
+  handle_request(window, text);
+}
+
+void Dispatcher::handle_request(const WindowHandle& window, std::string_view text) {
+  auto parsed = json::parse(text);
+  auto envelope = parsed ? json::read_or_error([&] { return read_envelope(parsed.value()); })
+                         : Result<Envelope, json::ReadError>(json::ReadError{parsed.error()});
+  if (!envelope) {
+    run_page_script(loop_, window,
+                    "console.error(" + json::quote("JSON error: " + envelope.error().description) + ")");
+    return;
+  }
+  json::Value& args = parsed.value();
+  const Envelope& request = envelope.value();
+
+  if (request.cmd == kPageLoadNotice) {
+    auto url = json::read_or_error([&] { return json::Fields(args, "struct PageLoadPayload").get<std::string>("url"); });
+    if (url) {
+      for (const auto& hook : page_load_hooks_) hook(window, url.value());
+    }
+    return;
+  }
+  if (request.module) {
+    call_module(window, std::move(args), request);
+    return;
+  }
+  if (request.cmd.starts_with(kPluginPrefix)) {
+    Answerer(loop_, window, request.callback, request.error)
+        .reject("plugin " + plugin_name(request.cmd) + " not found");
+    return;
+  }
+  // Application commands: none are registered, and such requests are deliberately never
+  // answered, which leaves the page's promise pending.
+}
+
+void Dispatcher::call_module(const WindowHandle& window, json::Value args, const Envelope& request) {
+  const std::string& name = *request.module;
+  Answerer answer(loop_, window, request.callback, request.error);
+  args.set("module", json::Value(name));
+
+  const ModuleEntry* module = nullptr;
+  for (const auto& entry : modules_) {
+    if (entry.name == name) module = &entry;
+  }
+  auto operation = json::read_or_error([&]() -> Operation {
+    if (module == nullptr) json::fail_variant(name, module_names_);
+    const json::Value* message = args.find("message");
+    if (message == nullptr) json::fail_missing("message");
+    auto read = module->read(*message);
+    if (!read) throw std::move(read).error();
+    return std::move(read).value();
+  });
+
+  if (!operation) {
+    const std::string& description = operation.error().description;
+    const auto unknown = unknown_variant_name(description);
+    if (unknown && *unknown == name) {
+      answer.reject("The `" + name + "` module is not enabled. You must enable one of its APIs in the allowlist.");
+    } else if (unknown && name == "Window") {
+      answer.reject(Error::not_allowed(window_feature_name(*unknown)));
+    } else {
+      answer.reject(description);
+    }
+    return;
+  }
+
+  pool_.spawn([answer, context = CallContext{window, config_}, op = std::move(operation).value()]() mutable {
+    try {
+      Outcome outcome = op(context);
+      if (outcome) {
+        answer.resolve(outcome.value().text);
+      } else {
+        answer.reject(outcome.error());
+      }
+    } catch (const std::exception& failure) {
+      // A fault inside an operation still settles its request.
+      answer.reject(Error(ErrorKind::Task, failure.what()));
+    }
+  });
+}
+
+}  // namespace quillory

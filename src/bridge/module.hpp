@@ -1,0 +1,65 @@
+#pragma once
+// What a service module supplies to the dispatcher: its name, and a reader that turns the
+// request's `message` into an operation ready to run on the task pool.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bridge/error.hpp"
+#include "bridge/json/read.hpp"
+#include "bridge/json/value.hpp"
+#include "bridge/json/write.hpp"
+#include "bridge/unique_function.hpp"
+#include "host/config.hpp"
+#include "host/window.hpp"
+
+namespace quillory {
+
+// Everything an operation learns about its request besides its own arguments.
+struct CallContext {
+  WindowHandle window;  // the window whose page sent the request
+  std::shared_ptr<const BuiltinConfig> config;
+  const PackageInfo& package() const { return config->package; }
+};
+
+// The JSON text of an operation's result.
+struct JsonText {
+  std::string text;
+  static JsonText of(const json::Value& value) { return {json::to_text(value)}; }
+  static JsonText null() { return {"null"}; }
+};
+
+using Outcome = Result<JsonText>;
+using Operation = UniqueFunction<Outcome(const CallContext&)>;
+using ModuleReader = std::function<Result<Operation, json::ReadError>(const json::Value& message)>;
+
+struct ModuleEntry {
+  std::string_view name;
+  ModuleReader read;
+};
+
+// The modules in table order: the order the reader lists them in its error texts.
+inline constexpr std::array<std::string_view, 13> kModuleNames = {
+    "App",   "Process", "Fs",           "Os",   "Path",           "Window",   "Shell",
+    "Event", "Dialog",  "Notification", "Http", "GlobalShortcut", "Clipboard"};
+
+// Reads a module's `message` with a typed reader and binds the result to a run step:
+// `read_op(message)` returns an operation value that may throw json::ReadError, and
+// `run(op, context)` yields the outcome on the task pool.
+template <class ReadOp, class Run>
+ModuleReader typed_module(ReadOp read_op, Run run) {
+  return [read_op = std::move(read_op), run = std::move(run)](const json::Value& message)
+             -> Result<Operation, json::ReadError> {
+    auto op = json::read_or_error([&] { return read_op(message); });
+    if (!op) return std::move(op).error();
+    return Operation([run, op = std::move(op).value()](const CallContext& context) mutable {
+      return run(std::move(op), context);
+    });
+  };
+}
+
+}  // namespace quillory

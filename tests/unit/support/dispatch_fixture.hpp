@@ -1,0 +1,46 @@
+#pragma once
+// A dispatcher on the headless platform: one window whose page scripts are recorded.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "bridge/dispatcher.hpp"
+#include "host/config.hpp"
+#include "platform/headless/headless.hpp"
+#include "services/module_table.hpp"
+
+namespace quillory::testing {
+
+inline constexpr std::string_view kTestAppUrl = "https://app.example.test/";
+
+class DispatchFixture : public ::testing::Test {
+ protected:
+  DispatchFixture()
+      : config(make_builtin_config(std::string(kTestAppUrl))),
+        native(std::make_shared<platform::HeadlessWindow>()),
+        window(std::make_shared<Window>("main", native)),
+        dispatcher(loop, TaskPool::shared(), config, make_module_table()) {}
+
+  // Sends a message and waits for the page's first script; "" when none came.
+  std::string send(std::string_view text, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    const std::size_t before = native->scripts.size();
+    dispatcher.handle_request(window, text);
+    loop.run_until([&] { return native->scripts.size() > before; }, wait);
+    return native->scripts.size() > before ? native->scripts[before] : std::string();
+  }
+
+  // A module call envelope with callback 1 and error 2.
+  static std::string module_call(std::string_view module, std::string_view message) {
+    return R"({"cmd":"bridge","callback":1,"error":2,"__bridgeModule":")" + std::string(module) +
+           R"(","message":)" + std::string(message) + "}";
+  }
+
+  platform::HeadlessEventLoop loop;
+  std::shared_ptr<const BuiltinConfig> config;
+  std::shared_ptr<platform::HeadlessWindow> native;
+  WindowHandle window;
+  Dispatcher dispatcher;
+};
+
+}  // namespace quillory::testing
