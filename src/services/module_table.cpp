@@ -18,7 +18,8 @@ ModuleEntry without_operations(std::string_view name) {
 
 }  // namespace
 
-std::vector<ModuleEntry> make_module_table() {
+std::vector<ModuleEntry> make_module_table(const ModuleDeps& deps) {
+  (void)deps;
   std::vector<ModuleEntry> table;
   for (auto name : kModuleNames) {
     if (name == "App") {

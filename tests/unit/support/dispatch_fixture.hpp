@@ -20,7 +20,8 @@ class DispatchFixture : public ::testing::Test {
       : config(make_builtin_config(std::string(kTestAppUrl))),
         native(std::make_shared<platform::HeadlessWindow>()),
         window(std::make_shared<Window>("main", native)),
-        dispatcher(loop, TaskPool::shared(), config, make_module_table()) {}
+        dispatcher(loop, TaskPool::shared(), config,
+                   make_module_table(ModuleDeps{loop, config, state, windows})) {}
 
   // Sends a message and waits for the page's first script; "" when none came.
   std::string send(std::string_view text, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
@@ -38,6 +39,8 @@ class DispatchFixture : public ::testing::Test {
 
   platform::HeadlessEventLoop loop;
   std::shared_ptr<const BuiltinConfig> config;
+  std::shared_ptr<SharedState> state = std::make_shared<SharedState>();
+  std::shared_ptr<WindowRegistry> windows = std::make_shared<WindowRegistry>();
   std::shared_ptr<platform::HeadlessWindow> native;
   WindowHandle window;
   Dispatcher dispatcher;
