@@ -4,9 +4,9 @@
 
 namespace quillory {
 
-std::string json_parse_form(std::string_view json_text) {
-  std::string out;
-  out.reserve(json_text.size() + json_text.size() / 16 + 16);
+namespace {
+
+void append_json_parse_form(std::string& out, std::string_view json_text) {
   out += "JSON.parse('";
   std::size_t run = 0;
   for (std::size_t i = 0; i < json_text.size(); ++i) {
@@ -18,11 +18,23 @@ std::string json_parse_form(std::string_view json_text) {
   }
   out.append(json_text.data() + run, json_text.size() - run);
   out += "')";
+}
+
+bool wants_json_parse(std::string_view json_text) {
+  return json_text.size() > kJsonParseThreshold && (json_text.front() == '{' || json_text.front() == '[');
+}
+
+}  // namespace
+
+std::string json_parse_form(std::string_view json_text) {
+  std::string out;
+  out.reserve(json_text.size() + 16);
+  append_json_parse_form(out, json_text);
   return out;
 }
 
 std::string script_argument(std::string_view json_text) {
-  if (json_text.size() > kJsonParseThreshold && (json_text.front() == '{' || json_text.front() == '[')) {
+  if (wants_json_parse(json_text)) {
     std::string parsed = json_parse_form(json_text);
     if (parsed.size() < kJsonParseLimit) return parsed;
   }
@@ -32,10 +44,17 @@ std::string script_argument(std::string_view json_text) {
 std::string answer_script(std::uint64_t id, std::string_view json_text) {
   const std::string callback = "window[\"_" + std::to_string(id) + "\"]";
   std::string script;
-  script.reserve(json_text.size() + 320);
+  // Large answers are written once, straight into the script, with room for the escapes of
+  // the JSON.parse form.
+  script.reserve(json_text.size() + json_text.size() / 64 + 320);
   script += "\n    if (" + callback + ") {\n      " + callback + "(";
-  if (json_text.size() > kJsonParseThreshold) {
-    script += script_argument(json_text);
+  const std::size_t argument_start = script.size();
+  if (wants_json_parse(json_text)) {
+    append_json_parse_form(script, json_text);
+    if (script.size() - argument_start >= kJsonParseLimit) {
+      script.resize(argument_start);
+      script += json_text;
+    }
   } else {
     script += json_text;
   }

@@ -155,26 +155,44 @@ class Builder {
   Value build_array(od::array& array, int depth) {
     if (depth > kMaxDepth) throw Failure{simdjson::DEPTH_ERROR};
     std::vector<std::uint8_t> bytes;
+    // Counting walks only the structural index, and saves regrowing large byte arrays.
+    std::size_t count = 0;
+    if (!array.count_elements().get(count)) bytes.reserve(count);
     Array items;
     bool packed = true;
     for (auto element : array) {
       od::value value;
       check(element.get(value));
-      Value item = build_value(value, depth);
       if (packed) {
-        if (item.kind() == Value::Kind::Uint && item.as_uint() <= 255) {
-          bytes.push_back(static_cast<std::uint8_t>(item.as_uint()));
+        od::json_type type;
+        check(value.type().get(type));
+        if (type == od::json_type::number) {
+          const std::string_view token = value.raw_json_token();
+          od::number number;
+          auto error = value.get_number().get(number);
+          if (!error && number.is_int64() && number.get_int64() >= 0 && number.get_int64() <= 255) {
+            bytes.push_back(static_cast<std::uint8_t>(number.get_int64()));
+            continue;
+          }
+          unpack(bytes, items);
+          packed = false;
+          items.push_back(number_value(error, number, token));
           continue;
         }
+        unpack(bytes, items);
         packed = false;
-        items.reserve(bytes.size() + 1);
-        for (auto b : bytes) items.emplace_back(static_cast<std::uint64_t>(b));
-        bytes = {};
       }
-      items.push_back(std::move(item));
+      items.push_back(build_value(value, depth));
     }
     if (packed && !bytes.empty()) return Value(Bytes{std::move(bytes)});
     return Value(std::move(items));
+  }
+
+  // Turns the bytes read so far into ordinary nodes once an element is not a byte.
+  static void unpack(std::vector<std::uint8_t>& bytes, Array& items) {
+    items.reserve(bytes.size() + 1);
+    for (auto b : bytes) items.emplace_back(static_cast<std::uint64_t>(b));
+    bytes = {};
   }
 
   Value build_object(od::object& object, int depth) {
