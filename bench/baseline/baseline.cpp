@@ -1,0 +1,74 @@
+// The smallest WebKitGTK host we can write for the same job as the bridge: the page posts a
+// request through a script message handler, the host answers by evaluating a script. The
+// driver in bench/ runs it beside Quillory to show what the engine alone costs.
+//
+// Usage: quillory_bench_baseline URL
+// Request text: {"id":<n>,"cmd":"getAppName"}; answer: window.__baselineAnswer(<n>, "Quillory").
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct GFreeDeleter {
+  void operator()(char* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<char, GFreeDeleter>;
+
+// Pulls the decimal id out of the request text. The page writes the object itself, so a scan
+// for the first digits after "id": is all the parsing the baseline needs.
+std::string_view request_id(std::string_view text) {
+  constexpr std::string_view key = "\"id\":";
+  const auto at = text.find(key);
+  if (at == std::string_view::npos) return {};
+  const auto begin = at + key.size();
+  auto end = begin;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return text.substr(begin, end - begin);
+}
+
+void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer web_view) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  const GText text{jsc_value_to_string(value)};
+  const std::string_view id = request_id(text.get());
+  if (id.empty()) return;
+  std::string script = "window.__baselineAnswer(";
+  script.append(id).append(", \"Quillory\")");
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s URL\n", argv[0]);
+    return 2;
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "cannot open the display\n");
+    return 101;
+  }
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  GtkWidget* web_view = webkit_web_view_new_with_user_content_manager(content);
+  g_object_unref(content);  // the web view holds its own reference
+  g_signal_connect(content, "script-message-received::baseline", G_CALLBACK(on_message), web_view);
+  webkit_user_content_manager_register_script_message_handler(content, "baseline");
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Quillory baseline");
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 800);
+  gtk_container_add(GTK_CONTAINER(window), web_view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), argv[1]);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

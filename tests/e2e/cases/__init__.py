@@ -1,0 +1,3 @@
+"""The end-to-end tests, one module per area; importing this package registers them all."""
+
+from . import lifecycle, origins, page_globals, requests, window  # noqa: F401

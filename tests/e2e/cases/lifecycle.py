@@ -1,0 +1,59 @@
+"""How the process ends: menu, close requests, and a start that fails."""
+
+from harness import x11
+from harness.checks import check, check_equal
+from harness.context import e2e_test
+from harness.waiting import wait_until
+
+
+def launch_loaded(ctx):
+    program = ctx.launch("callbacks.html")
+    ctx.reports.wait_for("callbacks")
+    x11.activate(ctx.env, program.window)
+    return program
+
+
+def choose_from_file_menu(ctx, program, item_key):
+    """Opens File with its mnemonic and picks an item by its mnemonic, as a user would."""
+    before = set(x11.mapped_windows_of(ctx.env, program.process.pid))
+    x11.key(ctx.env, program.window, "alt+f")
+    # The open menu is a new mapped window of the program; wait for it before typing into it.
+    wait_until(lambda: set(x11.mapped_windows_of(ctx.env, program.process.pid)) - before, 10,
+               "the File menu to open")
+    x11.key(ctx.env, program.window, item_key)
+
+
+@e2e_test
+def menu_quit_exits_zero(ctx):
+    program = launch_loaded(ctx)
+    choose_from_file_menu(ctx, program, "q")
+    check_equal(program.wait_exit(), 0, "exit status after File > Quit")
+
+
+@e2e_test
+def menu_close_exits_zero(ctx):
+    program = launch_loaded(ctx)
+    choose_from_file_menu(ctx, program, "c")
+    check_equal(program.wait_exit(), 0, "exit status after File > Close")
+
+
+@e2e_test
+def close_request_of_last_window_exits_zero(ctx):
+    program = launch_loaded(ctx)
+    x11.request_close(ctx.env, program.window)
+    check_equal(program.wait_exit(), 0, "exit status after the window manager closed the window")
+
+
+@e2e_test
+def failed_start_exits_101(ctx):
+    env = dict(ctx.env)
+    env["DISPLAY"] = ctx.desktop.unused_display()
+    program = ctx.launch("callbacks.html", env=env, find_window=False)
+    status = program.wait_exit(timeout=30)
+    check_equal(status, 101, "exit status when no display can be opened")
+    stderr = program.stderr_text()
+    check("error while running bridge application: " in stderr,
+          f"failure report on stderr, got: {stderr!r}")
+    check_equal(ctx.reports.all(), [], "reports from a program that failed to start")
+
+

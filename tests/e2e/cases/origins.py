@@ -1,0 +1,51 @@
+"""Documents of another origin get no bridge and no answers."""
+
+from harness.checks import check, check_equal
+from harness.context import e2e_test
+
+NOT_ENABLED_CLI = ("The `Cli` module is not enabled. You must enable one of its APIs in the "
+                   "allowlist.")
+
+
+def check_no_forged_answers(ctx):
+    forged = [r for r in ctx.reports.all() if "forged-answer" in (r.get("kind") or "")]
+    check_equal(forged, [], "answers to requests posted by another origin")
+
+
+@e2e_test
+def other_origin_page_gets_no_answers(ctx):
+    ctx.launch("origin_nav.html", find_window=False)
+    check_equal(ctx.reports.wait_for("app-page")["data"], {"invoke": "function"},
+                "bridge on the application page")
+    foreign = ctx.reports.wait_for("foreign-page")
+    check_equal(foreign["origin"], ctx.site.other.origin, "origin of the navigated-to page")
+    seen = foreign["data"]["seen"]
+    # The channel scripts run in every document; the bridge itself only on the application's.
+    check_equal(seen, {"ipc": "object", "postMessage": "function", "metadata": "object",
+                       "invoke": "undefined", "bridge": "undefined", "bridgeIpc": "undefined",
+                       "pattern": "undefined", "alertNative": True},
+                "globals of a page of another origin")
+    check_equal(foreign["data"]["sent"], 2, "forged requests posted through window.ipc")
+    barrier = ctx.reports.wait_for("barrier")["data"]
+    check_equal(barrier["appName"], {"ok": True, "value": "Quillory"},
+                "application page answered after coming back")
+    check_equal(barrier["cli"], {"ok": False, "error": NOT_ENABLED_CLI},
+                "refusal on the application page after coming back")
+    check_no_forged_answers(ctx)
+
+
+@e2e_test
+def cross_origin_frame_gets_no_answers(ctx):
+    ctx.launch("origin_frame.html", find_window=False)
+    barrier = ctx.reports.wait_for("barrier")["data"]
+    frame = barrier["frame"]
+    check(frame["handler"], "the channel script names the engine's message handler")
+    check_equal(frame["reachable"], True, "message handler reachable from the frame")
+    check_equal(frame["sent"], 2, "forged requests posted by the frame")
+    check_equal(frame["invoke"], "undefined", "bridge inside a cross-origin frame")
+    check_equal(barrier["appName"], {"ok": True, "value": "Quillory"},
+                "application page still answered")
+    check_equal(barrier["cli"], {"ok": False, "error": NOT_ENABLED_CLI},
+                "application page still refused")
+    check_equal(barrier["more"], ["Quillory"] * 8, "application page requests after the frame's")
+    check_no_forged_answers(ctx)
