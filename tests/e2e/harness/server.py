@@ -26,6 +26,10 @@ class Reports:
             self._items.append(report)
             self._changed.notify_all()
 
+    def clear(self):
+        with self._changed:
+            self._items.clear()
+
     def all(self, kind=None):
         with self._changed:
             return [r for r in self._items if kind is None or r.get("kind") == kind]
@@ -98,6 +102,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self._send(200, f"window.HARNESS = {json.dumps(config)};\n".encode(),
                        "text/javascript; charset=utf-8")
             return
+        if path in site.generated:
+            content_type, body = site.generated[path]
+            self._send(200, body.encode(), content_type)
+            return
         name = site.root_page if path == "/" else path.lstrip("/")
         file_path = os.path.realpath(os.path.join(site.page_dir, name))
         if not file_path.startswith(site.page_dir + os.sep) or not os.path.isfile(file_path):
@@ -137,6 +145,8 @@ class Site:
         self.page_dir = os.path.realpath(page_dir)
         self.root_page = root_page
         self.reports = Reports()
+        # Extra answers made up by the caller: path -> (content type, text).
+        self.generated = {}
         self._hosts = (app_host, app_port, other_origin, wait_for_port)
         self.app = None
         self.other = None

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Quillory beside a bare WebKitGTK host (bench/baseline), on one private Xvfb desktop.
+
+Measures, for each program, in the same run: 10,000 sequential round trips (App getAppName for
+Quillory, the same answer echoed by the baseline), 1,000 requests in flight at once, the time
+from process start to the page's load notice, and peak memory (VmHWM of the program and of the
+engine's helper processes). Prints each figure and Quillory's ratio to the baseline.
+
+    bench/compare_baseline.py --quillory build/src/quillory \\
+        --baseline build/bench/baseline/quillory_bench_baseline [--runs 3]
+
+The page is served on the compiled-in application address (http://127.0.0.1:8741/ by default).
+Run it by hand on a quiet machine; it is not a test."""
+
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from harness.context import split_app_url  # noqa: E402
+from harness.desktop import Desktop  # noqa: E402
+from harness.program import Program, read_vm_hwm_kib  # noqa: E402
+from harness.server import Site  # noqa: E402
+
+
+def descendants(pid):
+    """Process ids started (directly or not) by pid: the engine's web and network processes."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        parent = int(stat.rpartition(")")[2].split()[1])
+        children.setdefault(parent, []).append(int(entry))
+    found, queue = [], [pid]
+    while queue:
+        for child in children.get(queue.pop(), []):
+            found.append(child)
+            queue.append(child)
+    return found
+
+
+def helpers_hwm_kib(pid):
+    total = 0
+    for child in descendants(pid):
+        try:
+            total += read_vm_hwm_kib(child) or 0
+        except OSError:
+            pass
+    return total
+
+
+def measure_once(name, argv, desktop, site, title, timeout):
+    site.reports.clear()
+    log_dir = tempfile.mkdtemp(prefix=f"quillory-bench-{name}-")
+    program = Program(argv[0], desktop.env, log_dir=log_dir, title=title, args=argv[1:])
+    started = time.monotonic()
+    with program:
+        program.start()
+        site.reports.wait_for("loaded", timeout=60)
+        loaded = time.monotonic() - started
+        try:
+            results = site.reports.wait_for("results", timeout=timeout)["data"]
+        except AssertionError:
+            errors = site.reports.all("error")
+            raise RuntimeError(f"{name}: no results; page errors: {errors}; "
+                               f"stderr: {program.stderr_text()[-2000:]}") from None
+        main_hwm = program.vm_hwm_kib()
+        helpers_hwm = helpers_hwm_kib(program.process.pid)
+    return {
+        "sequential round trip (us)": results["sequentialMs"] * 1000 / results["sequential"],
+        "sequential total (ms)": results["sequentialMs"],
+        "in flight at once, total (ms)": results["burstMs"],
+        "start to page load (ms)": loaded * 1000,
+        "peak memory, program (MiB)": main_hwm / 1024,
+        "peak memory, engine helpers (MiB)": helpers_hwm / 1024,
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quillory", default="build/src/quillory")
+    parser.add_argument("--baseline", default="build/bench/baseline/quillory_bench_baseline")
+    parser.add_argument("--app-url", default="http://127.0.0.1:8741/")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--sequential", type=int, default=10000)
+    parser.add_argument("--burst", type=int, default=1000)
+    args = parser.parse_args()
+
+    host, port = split_app_url(args.app_url)
+    programs = {
+        "baseline": ([os.path.abspath(args.baseline), f"http://{host}:{port}/"],
+                     "Quillory baseline"),
+        "quillory": ([os.path.abspath(args.quillory)], "Quillory"),
+    }
+    figures = {name: [] for name in programs}
+    with Desktop() as desktop, Site(os.path.join(HERE, "pages"), app_host=host, app_port=port,
+                                    other_origin=False, root_page="bench.html") as site:
+        # Quillory always opens "/", so the counts reach the page through a script, not the URL.
+        site.generated["/bench-config.js"] = (
+            "text/javascript",
+            f"window.BENCH = {{sequential: {args.sequential}, burst: {args.burst}}};")
+        for run in range(args.runs):
+            for name, (argv, title) in programs.items():
+                figures[name].append(measure_once(name, argv, desktop, site, title,
+                                                  timeout=max(120, args.sequential / 50)))
+                print(f"run {run + 1}/{args.runs} {name}: done", file=sys.stderr)
+
+    print(f"{'median of ' + str(args.runs) + ' runs':<36}{'quillory':>12}{'baseline':>12}"
+          f"{'ratio':>9}")
+    for key in figures["quillory"][0]:
+        ours = statistics.median(r[key] for r in figures["quillory"])
+        base = statistics.median(r[key] for r in figures["baseline"])
+        ratio = f"{ours / base:.2f}x" if base else "-"
+        print(f"{key:<36}{ours:>12.1f}{base:>12.1f}{ratio:>9}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
