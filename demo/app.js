@@ -1,0 +1,156 @@
+// The members screen, and what it asks of the desktop through the bridge when it runs inside
+// Quillory. Every bridge call may be refused; the screen then says so and carries on.
+'use strict';
+
+(function () {
+  const $ = selector => document.querySelector(selector);
+  const editor = $('#editor');
+  const form = $('#member-form');
+  let editingId = null;
+  let pendingDelete = null;
+
+  function bridge(module, message) {
+    if (typeof window.__BRIDGE_INVOKE__ !== 'function') {
+      return Promise.reject('not running inside the desktop program');
+    }
+    return window.__BRIDGE_INVOKE__('bridge', { __bridgeModule: module, message: message });
+  }
+
+  function showStatus(text) {
+    const status = $('#status');
+    status.textContent = text;
+    status.hidden = !text;
+  }
+
+  function cell(text, className) {
+    const td = document.createElement('td');
+    if (className) {
+      const span = document.createElement('span');
+      span.className = className;
+      span.textContent = text;
+      td.appendChild(span);
+    } else {
+      td.textContent = text;
+    }
+    return td;
+  }
+
+  function button(label, className, onClick) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = className;
+    b.textContent = label;
+    b.addEventListener('click', onClick);
+    return b;
+  }
+
+  function render() {
+    const query = $('#search').value.trim().toLowerCase();
+    const rows = Members.all().filter(m =>
+      !query || m.name.toLowerCase().includes(query) || m.email.toLowerCase().includes(query));
+    const body = $('#members tbody');
+    body.replaceChildren();
+    for (const member of rows) {
+      const tr = document.createElement('tr');
+      tr.append(cell(member.name), cell(member.email), cell(member.tier, 'tier'),
+                cell(new Date(member.since + 'T00:00:00').toLocaleDateString()));
+      const actions = document.createElement('td');
+      actions.append(button('Edit', 'link', () => openEditor(member.id)));
+      // Deleting takes a second click on the same button instead of a dialog.
+      const confirming = pendingDelete === member.id;
+      actions.append(button(confirming ? 'Really delete?' : 'Delete', 'link danger', () => {
+        if (confirming) {
+          Members.remove(member.id);
+          pendingDelete = null;
+          showStatus(member.name + ' was removed.');
+        } else {
+          pendingDelete = member.id;
+        }
+        render();
+      }));
+      tr.append(actions);
+      body.append(tr);
+    }
+    $('#empty').hidden = rows.length > 0;
+  }
+
+  function openEditor(id) {
+    editingId = id;
+    const member = id === null ? null : Members.get(id);
+    $('#editor-title').textContent = member ? 'Edit member' : 'Add member';
+    form.name.value = member ? member.name : '';
+    form.email.value = member ? member.email : '';
+    form.tier.value = member ? member.tier : 'Standard';
+    form.since.value = member ? member.since : new Date().toISOString().slice(0, 10);
+    $('#form-error').hidden = true;
+    editor.showModal();
+    form.name.focus();
+  }
+
+  form.addEventListener('submit', event => {
+    const member = {
+      name: form.name.value.trim(),
+      email: form.email.value.trim(),
+      tier: form.tier.value,
+      since: form.since.value,
+    };
+    const problem = Members.validate(member, editingId);
+    if (problem) {
+      event.preventDefault();
+      $('#form-error').textContent = problem;
+      $('#form-error').hidden = false;
+      return;
+    }
+    if (editingId === null) {
+      Members.add(member);
+      showStatus(member.name + ' was added.');
+    } else {
+      Members.update(editingId, member);
+      showStatus(member.name + ' was updated.');
+    }
+    render();
+  });
+  $('#cancel').addEventListener('click', () => editor.close());
+  $('#add').addEventListener('click', () => openEditor(null));
+  $('#search').addEventListener('input', render);
+
+  function describeFailure(error) {
+    return typeof error === 'string' ? error : (error && error.message) || String(error);
+  }
+
+  async function showAbout() {
+    const about = $('#about');
+    try {
+      const [name, version] = await Promise.all([
+        bridge('App', { cmd: 'getAppName' }),
+        bridge('App', { cmd: 'getAppVersion' }),
+      ]);
+      about.textContent = name + ' ' + version;
+    } catch (error) {
+      about.textContent = 'Desktop bridge unavailable: ' + describeFailure(error);
+      about.className = 'unavailable';
+    }
+    const platform = $('#platform');
+    try {
+      const [kind, version] = await Promise.all([
+        bridge('Os', { cmd: 'osType' }),
+        bridge('Os', { cmd: 'version' }),
+      ]);
+      platform.textContent = kind + ' ' + version;
+    } catch (error) {
+      platform.textContent = 'System information unavailable: ' + describeFailure(error);
+      platform.className = 'unavailable';
+    }
+  }
+
+  render();
+  showAbout().finally(() => {
+    // Two frames later the footer is on screen; a launcher waiting to take a screenshot is
+    // told through the serving origin, which ignores the request when it has no such endpoint.
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      document.body.dataset.ready = 'true';
+      fetch('/report', { method: 'POST', headers: { 'Content-Type': 'text/plain' },
+                         body: JSON.stringify({ kind: 'demo-ready' }) }).catch(() => {});
+    }));
+  });
+})();
