@@ -120,6 +120,10 @@
 
   async function showAbout() {
     const about = $('#about');
+    if (typeof window.__BRIDGE_INVOKE__ !== 'function') {
+      about.textContent = 'Running in a browser: the desktop bridge is not available.';
+      return;
+    }
     try {
       const [name, version] = await Promise.all([
         bridge('App', { cmd: 'getAppName' }),
