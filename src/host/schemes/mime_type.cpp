@@ -2,6 +2,7 @@
 
 #include <magic.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -34,6 +35,10 @@ class MagicHandle {
 constexpr std::array<std::string_view, 4> kNoFormat = {"application/octet-stream", "application/x-empty",
                                                       "inode/x-empty", "text/plain"};
 
+// Document formats whose leading bytes are mostly printable, so that libmagic gives them a
+// text charset, although they are binary formats all the same.
+constexpr std::array<std::string_view, 2> kTextLikeDocuments = {"application/pdf", "application/postscript"};
+
 constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kSuffixTypes = {{
     {"css", "text/css"},
     {"csv", "text/csv"},
@@ -64,7 +69,10 @@ std::optional<std::string> sniff_binary_type(std::string_view leading_bytes) {
   const auto semicolon = text.find(';');
   const std::string_view type = text.substr(0, semicolon);
   const std::string_view rest = semicolon == std::string_view::npos ? std::string_view() : text.substr(semicolon);
-  if (rest.find("charset=binary") == std::string_view::npos) return std::nullopt;
+  const bool binary = rest.find("charset=binary") != std::string_view::npos;
+  if (!binary && std::find(kTextLikeDocuments.begin(), kTextLikeDocuments.end(), type) == kTextLikeDocuments.end()) {
+    return std::nullopt;
+  }
   for (const auto none : kNoFormat) {
     if (type == none) return std::nullopt;
   }
