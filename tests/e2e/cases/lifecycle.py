@@ -13,27 +13,35 @@ def launch_loaded(ctx):
     return program
 
 
-def choose_from_file_menu(ctx, program, item_key):
-    """Opens File with its mnemonic and picks an item by its mnemonic, as a user would."""
+def open_file_menu(ctx, program, how):
+    """Opens the File menu with the keyboard or the mouse and returns the menu's X window."""
     before = set(x11.mapped_windows_of(ctx.env, program.process.pid))
-    x11.key(ctx.env, program.window, "alt+f")
-    # The open menu is a new mapped window of the program; wait for it before typing into it.
-    wait_until(lambda: set(x11.mapped_windows_of(ctx.env, program.process.pid)) - before, 10,
-               "the File menu to open")
-    x11.key(ctx.env, program.window, item_key)
+    if how == "keyboard":
+        x11.key(ctx.env, program.window, "alt+f")
+    else:
+        # "File" is the first entry of the menu bar along the window's top edge.
+        x11.click_at(ctx.env, program.window, 20, 12)
+    # The open menu is a new mapped window of the program; wait for it before using it.
+    opened = wait_until(lambda: set(x11.mapped_windows_of(ctx.env, program.process.pid)) - before,
+                        10, "the File menu to open")
+    return opened.pop()
 
 
 @e2e_test
 def menu_quit_exits_zero(ctx):
     program = launch_loaded(ctx)
-    choose_from_file_menu(ctx, program, "q")
+    open_file_menu(ctx, program, "keyboard")
+    x11.key(ctx.env, program.window, "q")
     check_equal(program.wait_exit(), 0, "exit status after File > Quit")
 
 
 @e2e_test
 def menu_close_exits_zero(ctx):
     program = launch_loaded(ctx)
-    choose_from_file_menu(ctx, program, "c")
+    menu = open_file_menu(ctx, program, "mouse")
+    # File holds two items of equal height, Close first: a quarter down is inside Close.
+    width, height = x11.inner_size(ctx.env, menu)
+    x11.click_at(ctx.env, menu, width // 2, height // 4)
     check_equal(program.wait_exit(), 0, "exit status after File > Close")
 
 
