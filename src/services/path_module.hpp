@@ -1,0 +1,63 @@
+#pragma once
+// Module "Path": base folders and path arithmetic with the host's own path rules.
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bridge/module.hpp"
+#include "host/shared_state.hpp"
+#include "services/base_directory.hpp"
+#include "services/path_rules.hpp"
+
+namespace quillory::path_api {
+
+struct ResolvePath {
+  std::string path;
+  std::optional<BaseDirectory> directory;
+};
+struct Resolve {
+  std::vector<std::string> paths;
+};
+struct Normalize {
+  std::string path;
+};
+struct Join {
+  std::vector<std::string> paths;
+};
+struct Dirname {
+  std::string path;
+};
+struct Extname {
+  std::string path;
+};
+struct Basename {
+  std::string path;
+  std::optional<std::string> ext;
+};
+struct IsAbsolute {
+  std::string path;
+};
+using Op = std::variant<ResolvePath, Resolve, Normalize, Join, Dirname, Extname, Basename, IsAbsolute>;
+
+Op read_op(const json::Value& message);
+
+// The operations on typed values, for either flavour of rules.
+Result<std::string> resolve(const paths::PathRules& rules, std::string_view working_folder,
+                            const std::vector<std::string>& paths);
+std::string normalize(const paths::PathRules& rules, std::string_view path);
+std::string join(const paths::PathRules& rules, const std::vector<std::string>& paths);
+Result<std::string> dirname(const paths::PathRules& rules, std::string_view path);
+Result<std::string> extname(const paths::PathRules& rules, std::string_view path);
+Result<std::string> basename(const paths::PathRules& rules, std::string_view path,
+                             const std::optional<std::string>& ext);
+
+// Runs one operation with the native rules; base folders come from `env`.
+Result<json::Value> run(const Op& op, const PathEnvironment& env, std::string_view identifier);
+
+// The module; the environment record is looked up in `state` on every call (the process
+// environment when none was put there).
+ModuleEntry module(std::shared_ptr<SharedState> state);
+
+}  // namespace quillory::path_api
