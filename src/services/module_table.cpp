@@ -1,6 +1,8 @@
 #include "services/module_table.hpp"
 
 #include "services/app_module.hpp"
+#include "services/fs_module.hpp"
+#include "services/path_module.hpp"
 #include "services/window_module.hpp"
 
 namespace quillory {
@@ -26,6 +28,10 @@ std::vector<ModuleEntry> make_module_table(const ModuleDeps& deps) {
       table.push_back(app::module());
     } else if (name == "Window") {
       table.push_back(window::module());
+    } else if (name == "Fs") {
+      table.push_back(fs_api::module(deps.state));
+    } else if (name == "Path") {
+      table.push_back(path_api::module(deps.state));
     } else {
       table.push_back(without_operations(name));
     }
