@@ -17,7 +17,8 @@ def open_file_menu(ctx, program, how):
     """Opens the File menu with the keyboard or the mouse and returns the menu's X window."""
     before = set(x11.mapped_windows_of(ctx.env, program.process.pid))
     if how == "keyboard":
-        x11.key(ctx.env, program.window, "alt+f")
+        # F10 opens the first menu of the bar, File, wherever the keyboard focus is.
+        x11.key(ctx.env, program.window, "F10")
     else:
         # "File" is the first entry of the menu bar along the window's top edge.
         x11.click_at(ctx.env, program.window, 20, 12)
@@ -27,11 +28,22 @@ def open_file_menu(ctx, program, how):
     return opened.pop()
 
 
+CLOSE, QUIT = 0, 1
+
+
+def choose_item(ctx, menu, index):
+    """Clicks an item of the open File menu, which holds two items of equal height (Close,
+    Quit). The click, unlike keys typed into the menu, does not depend on when the menu takes
+    the keyboard grab."""
+    width, height = x11.inner_size(ctx.env, menu)
+    x11.click_at(ctx.env, menu, width // 2, height * (2 * index + 1) // 4)
+
+
 @e2e_test
 def menu_quit_exits_zero(ctx):
     program = launch_loaded(ctx)
-    open_file_menu(ctx, program, "keyboard")
-    x11.key(ctx.env, program.window, "q")
+    menu = open_file_menu(ctx, program, "keyboard")
+    choose_item(ctx, menu, QUIT)
     check_equal(program.wait_exit(), 0, "exit status after File > Quit")
 
 
@@ -39,9 +51,7 @@ def menu_quit_exits_zero(ctx):
 def menu_close_exits_zero(ctx):
     program = launch_loaded(ctx)
     menu = open_file_menu(ctx, program, "mouse")
-    # File holds two items of equal height, Close first: a quarter down is inside Close.
-    width, height = x11.inner_size(ctx.env, menu)
-    x11.click_at(ctx.env, menu, width // 2, height // 4)
+    choose_item(ctx, menu, CLOSE)
     check_equal(program.wait_exit(), 0, "exit status after File > Close")
 
 

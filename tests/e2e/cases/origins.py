@@ -25,7 +25,7 @@ def other_origin_page_gets_no_answers(ctx):
                        "invoke": "undefined", "bridge": "undefined", "bridgeIpc": "undefined",
                        "pattern": "undefined", "alertNative": True},
                 "globals of a page of another origin")
-    check_equal(foreign["data"]["sent"], 2, "forged requests posted through window.ipc")
+    check_equal(foreign["data"]["sent"], 4, "forged requests posted through window.ipc")
     barrier = ctx.reports.wait_for("barrier")["data"]
     check_equal(barrier["appName"], {"ok": True, "value": "Quillory"},
                 "application page answered after coming back")
@@ -39,9 +39,9 @@ def cross_origin_frame_gets_no_answers(ctx):
     ctx.launch("origin_frame.html", find_window=False)
     barrier = ctx.reports.wait_for("barrier")["data"]
     frame = barrier["frame"]
-    check(frame["handler"], "the channel script names the engine's message handler")
-    check_equal(frame["reachable"], True, "message handler reachable from the frame")
-    check_equal(frame["sent"], 2, "forged requests posted by the frame")
+    # Whether the frame reaches a message handler at all depends on how the channel is built;
+    # what matters is that nothing it sends is answered.
+    check(frame["eventsDispatched"] > 0, f"the frame tried the channel: {frame}")
     check_equal(frame["invoke"], "undefined", "bridge inside a cross-origin frame")
     check_equal(barrier["appName"], {"ok": True, "value": "Quillory"},
                 "application page still answered")

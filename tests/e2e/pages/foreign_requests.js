@@ -20,11 +20,16 @@
     });
   };
 
-  // The name of the engine's message handler, as the page's channel script uses it.
-  window.messageHandlerName = function () {
-    if (!window.ipc || typeof window.ipc.postMessage !== 'function') return null;
-    var source = Function.prototype.toString.call(window.ipc.postMessage);
-    var match = /messageHandlers\s*(?:\.\s*([A-Za-z_$][\w$]*)|\[\s*['"]([^'"]+)['"]\s*\])/.exec(source);
-    return match ? (match[1] || match[2]) : null;
+  // Names the application page's channel might use on the way to the host: message handler
+  // names and event names found in the source of window.ipc.postMessage, plus common ones.
+  window.channelNames = function () {
+    var names = ['ipc', 'external', 'bridge', 'quillory'];
+    if (window.ipc && typeof window.ipc.postMessage === 'function') {
+      var source = Function.prototype.toString.call(window.ipc.postMessage);
+      var handler = /messageHandlers\s*\.\s*([A-Za-z_$][\w$]*)/g, literal = /['"]([^'"\n]{1,200})['"]/g, m;
+      while ((m = handler.exec(source))) names.push(m[1]);
+      while ((m = literal.exec(source))) names.push(m[1]);
+    }
+    return names.filter(function (n, i) { return names.indexOf(n) === i; });
   };
 })();
