@@ -1,0 +1,3 @@
+Object.defineProperty(window, '__BRIDGE_POST_MESSAGE__', {
+  value: (message) => window.ipc.postMessage(JSON.stringify(message))
+});

@@ -1,0 +1,93 @@
+#include "host/window_lifecycle.hpp"
+
+namespace quillory {
+
+// What one native window reports, passed on to the lifecycle. It holds its window weakly: the
+// window's handle owns the native window, which owns this object.
+class WindowLifecycle::Events final : public platform::WindowEvents {
+ public:
+  Events(std::weak_ptr<WindowLifecycle> owner, bool local) : owner_(std::move(owner)), local_(local) {}
+
+  void bind(const WindowHandle& window) { window_ = window; }
+
+  void on_web_message(std::string_view document_origin, std::string_view text) override {
+    // A window that is not local has no request handler.
+    if (!local_) return;
+    auto owner = owner_.lock();
+    auto window = window_.lock();
+    if (owner && window && owner->messages_) owner->messages_(window, document_origin, text);
+  }
+
+  bool on_close_requested() override {
+    auto owner = owner_.lock();
+    auto window = window_.lock();
+    return !owner || !window || owner->close_requested(window);
+  }
+
+  void on_destroyed() override {
+    auto owner = owner_.lock();
+    auto window = window_.lock();
+    if (owner && window) owner->destroyed(window);
+  }
+
+ private:
+  std::weak_ptr<WindowLifecycle> owner_;
+  std::weak_ptr<Window> window_;
+  bool local_;
+};
+
+WindowLifecycle::WindowLifecycle(platform::EventLoop& loop, std::shared_ptr<const BuiltinConfig> config,
+                                 std::shared_ptr<WindowRegistry> registry, NativeWindowFactory& factory,
+                                 MessageSink messages, std::function<void()> exit_request)
+    : loop_(loop),
+      config_(std::move(config)),
+      registry_(std::move(registry)),
+      factory_(factory),
+      messages_(std::move(messages)),
+      exit_request_(std::move(exit_request)) {}
+
+Result<PreparedWindow> WindowLifecycle::prepare(WindowConfig settings, const std::vector<std::string>& labels) const {
+  return prepare_window(std::move(settings), labels, *registry_, *config_);
+}
+
+Result<WindowLifecycle::Created> WindowLifecycle::create(PreparedWindow window) {
+  auto events = std::make_shared<Events>(weak_from_this(), window.local);
+  auto native = factory_.create(window, events);
+  if (!native) return std::move(native).error();
+  return Created{std::move(window), std::move(native).value(), std::move(events)};
+}
+
+Result<WindowHandle> WindowLifecycle::attach(Created created) {
+  auto window = std::make_shared<Window>(created.prepared.settings.label, created.native);
+  if (!registry_->insert(window)) {
+    // The native window goes away with the last owner of `created`, unannounced.
+    window->mark_destroyed();
+    return Error(ErrorKind::DuplicateLabel, window->label());
+  }
+  static_cast<Events&>(*created.events).bind(window);
+  return window;
+}
+
+Result<WindowHandle> WindowLifecycle::open(WindowConfig settings) {
+  auto labels = registry_->labels();
+  auto prepared = prepare(std::move(settings), labels);
+  if (!prepared) return std::move(prepared).error();
+  auto created = create(std::move(prepared).value());
+  if (!created) return std::move(created).error();
+  return attach(std::move(created).value());
+}
+
+bool WindowLifecycle::close_requested(const WindowHandle& window) {
+  return !close_filter_ || close_filter_(window);
+}
+
+void WindowLifecycle::destroyed(const WindowHandle& window) {
+  if (registry_->find(window->label()) == window) registry_->erase(window->label());
+  window->mark_destroyed();
+  for (const auto& listener : destroyed_listeners_) listener(window);
+  const std::string forget = window_removal_script(window->label());
+  for (const auto& other : registry_->windows()) run_page_script(loop_, other, forget);
+  if (registry_->size() == 0 && exit_request_) exit_request_();
+}
+
+}  // namespace quillory

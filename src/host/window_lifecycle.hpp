@@ -1,0 +1,82 @@
+#pragma once
+// The life of a window after its preparation: building the native window, registering it,
+// close requests and what happens when it is gone. The start-up window and every window the
+// page opens go through `prepare`, `create` and `attach`, in this order.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/error.hpp"
+#include "host/config.hpp"
+#include "host/window.hpp"
+#include "host/window_preparation.hpp"
+#include "host/window_registry.hpp"
+#include "platform/event_loop.hpp"
+#include "platform/web_window.hpp"
+
+namespace quillory {
+
+// Builds native windows; implemented by the platform backend. UI thread.
+class NativeWindowFactory {
+ public:
+  virtual ~NativeWindowFactory() = default;
+  // The native window and its web view, showing `window.url`. `events` receives what the
+  // window reports for as long as it lives.
+  virtual Result<std::shared_ptr<platform::WebWindow>> create(const PreparedWindow& window,
+                                                              std::shared_ptr<platform::WindowEvents> events) = 0;
+};
+
+class WindowLifecycle : public std::enable_shared_from_this<WindowLifecycle> {
+ public:
+  // A page message from a document of `document_origin`.
+  using MessageSink = std::function<void(const WindowHandle&, std::string_view document_origin, std::string_view text)>;
+  // Decides whether a close request goes ahead; true closes the window.
+  using CloseFilter = std::function<bool(const WindowHandle&)>;
+  using WindowListener = std::function<void(const WindowHandle&)>;
+
+  struct Created {
+    PreparedWindow prepared;
+    std::shared_ptr<platform::WebWindow> native;
+    std::shared_ptr<platform::WindowEvents> events;
+  };
+
+  WindowLifecycle(platform::EventLoop& loop, std::shared_ptr<const BuiltinConfig> config,
+                  std::shared_ptr<WindowRegistry> registry, NativeWindowFactory& factory, MessageSink messages,
+                  std::function<void()> exit_request);
+
+  // Any thread. `labels`: the labels of every window being created together with this one.
+  Result<PreparedWindow> prepare(WindowConfig settings, const std::vector<std::string>& labels) const;
+  // UI thread.
+  Result<Created> create(PreparedWindow window);
+  // UI thread. Registers the window; fails when its label was taken since its preparation.
+  Result<WindowHandle> attach(Created window);
+  // UI thread. The three steps above for one window, with the labels open right now.
+  Result<WindowHandle> open(WindowConfig settings);
+
+  // UI thread, before any window exists. Holding close requests back is the window events'
+  // business; without a filter every close request closes.
+  void set_close_filter(CloseFilter filter) { close_filter_ = std::move(filter); }
+  // UI thread. Called for each destroyed window after it left the registry, before the other
+  // pages hear of it.
+  void add_destroyed_listener(WindowListener listener) { destroyed_listeners_.push_back(std::move(listener)); }
+
+ private:
+  class Events;
+  friend class Events;
+
+  bool close_requested(const WindowHandle& window);
+  void destroyed(const WindowHandle& window);
+
+  platform::EventLoop& loop_;
+  std::shared_ptr<const BuiltinConfig> config_;
+  std::shared_ptr<WindowRegistry> registry_;
+  NativeWindowFactory& factory_;
+  MessageSink messages_;
+  std::function<void()> exit_request_;
+  CloseFilter close_filter_;
+  std::vector<WindowListener> destroyed_listeners_;
+};
+
+}  // namespace quillory

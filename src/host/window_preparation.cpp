@@ -1,0 +1,139 @@
+#include "host/window_preparation.hpp"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "bridge/page_scripts.hpp"
+#include "host/url_join.hpp"
+#include "quillory/resources.hpp"
+
+namespace quillory {
+namespace {
+
+constexpr int kIconSide = 128;
+
+// Decodes one UTF-8 sequence at `at`; nullopt for a malformed one.
+std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return std::nullopt;
+  char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xc0) != 0x80) return std::nullopt;
+    code = (code << 6) | (next & 0x3f);
+  }
+  at += length;
+  return code;
+}
+
+bool is_unicode_alphanumeric(char32_t code) {
+  // The C.UTF-8 locale classifies all of Unicode and is always present with glibc.
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (code < 0x80 || unicode == static_cast<locale_t>(nullptr)) {
+    return (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+  }
+  return iswalnum_l(static_cast<wint_t>(code), unicode) != 0;
+}
+
+}  // namespace
+
+bool is_valid_window_label(std::string_view label) {
+  for (std::size_t at = 0; at < label.size();) {
+    const auto code = next_code_point(label, at);
+    if (!code) return false;
+    if (!is_unicode_alphanumeric(*code) && *code != '-' && *code != '/' && *code != ':' && *code != '_') return false;
+  }
+  return true;
+}
+
+Result<Unit> check_window_label(std::string_view label) {
+  if (is_valid_window_label(label)) return Unit{};
+  return Error(ErrorKind::Runtime,
+               "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
+Result<WindowLocation> decide_window_url(const WindowUrl& url, std::string_view app_url) {
+  WindowLocation location;
+  if (const auto* path = std::get_if<AppPath>(&url)) {
+    if (path->path == "index.html") {
+      location.url = std::string(app_url);
+    } else {
+      auto joined = join_url(app_url, path->path);
+      if (!joined) return Error(ErrorKind::InvalidUrl, "relative URL without a base");
+      location.url = std::move(*joined);
+    }
+    location.local = true;
+  } else {
+    location.url = std::get<ExternalUrl>(url).url;
+    const auto parts = split_url(location.url);
+    location.local = parts && parts->scheme == "bridge";
+  }
+  const auto parts = split_url(location.url);
+  if (parts && parts->scheme == "data") {
+    return Error(ErrorKind::InvalidWindowUrl,
+                 "data URLs are not supported without the `window-data-url` feature.");
+  }
+  return location;
+}
+
+std::string page_origin(std::string_view url) {
+  const auto parts = split_url(url);
+  if (!parts) return "https://.localhost";
+  if (parts->scheme == "http" || parts->scheme == "https") {
+    std::string origin = parts->scheme + "://" + parts->host();
+    if (const auto port = parts->port()) origin += ":" + *port;
+    return origin;
+  }
+  return "https://" + parts->scheme + ".localhost";
+}
+
+std::string window_removal_script(std::string_view label) {
+  return "window.__BRIDGE_METADATA__.__windows = window.__BRIDGE_METADATA__.__windows.filter(w => w.label !== \"" +
+         std::string(label) + "\");";
+}
+
+std::optional<std::filesystem::path> local_data_folder() {
+  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && data_home[0] == '/') {
+    return std::filesystem::path(data_home);
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    return std::filesystem::path(home) / ".local" / "share";
+  }
+  return std::nullopt;
+}
+
+Result<PreparedWindow> prepare_window(WindowConfig settings, const std::vector<std::string>& labels,
+                                      const WindowRegistry& registry, const BuiltinConfig& config) {
+  if (registry.find(settings.label)) return Error(ErrorKind::DuplicateLabel, settings.label);
+
+  auto location = decide_window_url(settings.url, config.app_url);
+  if (!location) return std::move(location).error();
+
+  PreparedWindow window;
+  window.url = std::move(location->url);
+  window.local = location->local;
+  window.origin = page_origin(window.url);
+
+  window.icon = {resources::default_icon_rgba, kIconSide, kIconSide};
+  if (window.icon.rgba.size() != static_cast<std::size_t>(kIconSide) * kIconSide * 4) {
+    return Error(ErrorKind::InvalidIcon, "the default icon does not hold 128 x 128 RGBA pixels");
+  }
+  window.application_menu = true;
+
+  if (window.local) window.page_scripts = build_page_scripts(settings.label, labels, config);
+
+  if (auto base = local_data_folder()) {
+    window.data_folder = *base / config.identifier;
+    std::error_code failure;
+    std::filesystem::create_directories(*window.data_folder, failure);
+    if (failure) return Error::io(failure.message());
+  }
+  window.settings = std::move(settings);
+  return window;
+}
+
+}  // namespace quillory

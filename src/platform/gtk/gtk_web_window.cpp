@@ -1,0 +1,297 @@
+#include "platform/gtk/gtk_web_window.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include "host/border_resize.hpp"
+#include "platform/gtk/channel_script.hpp"
+
+namespace quillory::gtk {
+namespace {
+
+constexpr std::string_view kLeftMouseDown = "__WEBVIEW_LEFT_MOUSE_DOWN__";
+constexpr std::string_view kMouseMove = "__WEBVIEW_MOUSE_MOVE__";
+
+int whole_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
+
+GdkWindowEdge gdk_edge(WindowEdge edge) {
+  switch (edge) {
+    case WindowEdge::Left: return GDK_WINDOW_EDGE_WEST;
+    case WindowEdge::Right: return GDK_WINDOW_EDGE_EAST;
+    case WindowEdge::Top: return GDK_WINDOW_EDGE_NORTH;
+    case WindowEdge::Bottom: return GDK_WINDOW_EDGE_SOUTH;
+    case WindowEdge::TopLeft: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case WindowEdge::TopRight: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case WindowEdge::BottomLeft: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case WindowEdge::BottomRight: return GDK_WINDOW_EDGE_SOUTH_EAST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+const char* cursor_name(WindowEdge edge) {
+  switch (edge) {
+    case WindowEdge::Left:
+    case WindowEdge::Right: return "ew-resize";
+    case WindowEdge::Top:
+    case WindowEdge::Bottom: return "ns-resize";
+    case WindowEdge::TopLeft:
+    case WindowEdge::BottomRight: return "nwse-resize";
+    case WindowEdge::TopRight:
+    case WindowEdge::BottomLeft: return "nesw-resize";
+  }
+  return "default";
+}
+
+void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  // Top frame only, before any script of the document itself.
+  auto script = world == nullptr
+                    ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+                    : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr,
+                                                       nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+GObjectPtr<GdkPixbuf> icon_pixbuf(const WindowIcon& icon) {
+  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  auto pixbuf = adopt_object(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+GtkWebWindow::GtkWebWindow(std::shared_ptr<platform::WindowEvents> events, GtkEventLoop& loop)
+    : events_(std::move(events)), loop_(loop) {}
+
+Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(const PreparedWindow& prepared,
+                                                           std::shared_ptr<platform::WindowEvents> events,
+                                                           GtkEventLoop& loop, WebContexts& contexts) {
+  std::unique_ptr<GtkWebWindow> window(new GtkWebWindow(std::move(events), loop));
+  if (auto built = window->build(prepared, contexts); !built) return std::move(built).error();
+  return window;
+}
+
+GtkWebWindow::~GtkWebWindow() {
+  if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
+  if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    // A window that never got as far as its host goes without being announced.
+    if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+  }
+}
+
+Result<Unit> GtkWebWindow::build(const PreparedWindow& prepared, WebContexts& contexts) {
+  const WindowConfig& settings = prepared.settings;
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (widget == nullptr) return Error(ErrorKind::CreateWindow);
+  window_ = retain_object(GTK_WINDOW(widget));
+  GtkWindow* window = window_.get();
+
+  gtk_window_set_title(window, settings.title.c_str());
+  gtk_window_set_resizable(window, settings.resizable);
+  gtk_window_set_decorated(window, settings.decorations);
+  gtk_window_set_keep_above(window, settings.alwaysOnTop);
+  gtk_window_set_skip_taskbar_hint(window, settings.skipTaskbar);
+  if (settings.transparent) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+      gtk_widget_set_visual(widget, visual);
+    }
+    gtk_widget_set_app_paintable(widget, TRUE);
+  }
+  if (settings.theme) {
+    // GTK keeps one preference for the whole process; the last window to ask for a theme sets it.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *settings.theme == Theme::Dark ? TRUE : FALSE, nullptr);
+  }
+  auto icon = icon_pixbuf(prepared.icon);
+  if (!icon) return Error(ErrorKind::InvalidIcon, "the icon's pixels cannot make an image");
+  gtk_window_set_icon(window, icon.get());
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  int menu_height = 0;
+  if (prepared.application_menu) {
+    GtkWidget* menu = build_application_menu(&GtkWebWindow::on_menu_item, this);
+    gtk_box_pack_start(GTK_BOX(box), menu, FALSE, FALSE, 0);
+    gtk_widget_show_all(menu);
+    gtk_widget_get_preferred_height(menu, nullptr, &menu_height);
+  }
+
+  if (auto view = build_web_view(prepared, contexts); !view) return std::move(view).error();
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
+  apply_geometry(settings, menu_height);
+
+  g_signal_connect(window, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
+  g_signal_connect(window, "destroy", G_CALLBACK(&GtkWebWindow::on_destroy), this);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(&GtkWebWindow::on_focus_in), this);
+
+  webkit_web_view_load_uri(view_.get(), prepared.url.c_str());
+  gtk_widget_show_all(box);
+  if (settings.visible) gtk_widget_show(widget);
+  gtk_widget_grab_focus(GTK_WIDGET(view_.get()));
+  return Unit{};
+}
+
+Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebContexts& contexts) {
+  content_ = adopt_object(webkit_user_content_manager_new());
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                            contexts.for_folder(prepared.data_folder), "user-content-manager",
+                                            content_.get(), "settings", settings, nullptr));
+  g_object_unref(settings);
+  if (view == nullptr) return Error::other("failed to create webview: WebKit made no web view");
+  view_ = retain_object(WEBKIT_WEB_VIEW(view));
+  if (prepared.settings.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_.get(), &clear);
+  }
+
+  // The channel comes first, then the bridge's own scripts, in the order they were built.
+  const ChannelNames& names = channel_names();
+  add_script(content_.get(), channel_world_script(), names.world.c_str());
+  add_script(content_.get(), channel_page_script(), nullptr);
+  for (const auto& script : prepared.page_scripts) add_script(content_.get(), script, nullptr);
+
+  const std::string signal = "script-message-received::" + names.handler;
+  g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(&GtkWebWindow::on_script_message), this);
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(content_.get(), names.handler.c_str(),
+                                                                           names.world.c_str())) {
+    return Error::other("failed to create webview: the message handler cannot be registered");
+  }
+  return Unit{};
+}
+
+void GtkWebWindow::apply_geometry(const WindowConfig& settings, int menu_height) {
+  GtkWindow* window = window_.get();
+  const int width = whole_pixels(settings.width);
+  const int height = whole_pixels(settings.height);
+  // The sizes are the web view's; the menu bar sits on top of it.
+  gtk_window_set_default_size(window, width, height + menu_height);
+  if (!settings.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_.get()), width, height);
+
+  GdkGeometry limits{};
+  int hints = 0;
+  if (settings.minWidth && settings.minHeight) {
+    limits.min_width = whole_pixels(*settings.minWidth);
+    limits.min_height = whole_pixels(*settings.minHeight) + menu_height;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (settings.maxWidth && settings.maxHeight) {
+    limits.max_width = whole_pixels(*settings.maxWidth);
+    limits.max_height = whole_pixels(*settings.maxHeight) + menu_height;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+
+  if (settings.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  } else if (settings.x && settings.y) {
+    gtk_window_move(window, whole_pixels(*settings.x), whole_pixels(*settings.y));
+  }
+  if (settings.maximized) gtk_window_maximize(window);
+  if (settings.fullscreen) gtk_window_fullscreen(window);
+}
+
+void GtkWebWindow::evaluate_script(const std::string& script) {
+  if (destroyed_ || !view_) return;
+  webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkWebWindow::handle_pointer_message(bool press) {
+  GtkWindow* window = window_.get();
+  if (destroyed_ || gtk_window_get_decorated(window) || !gtk_window_get_resizable(window) ||
+      gtk_window_is_maximized(window)) {
+    return;
+  }
+  GdkWindow* frame_window = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_.get()));
+  if (frame_window == nullptr || view_window == nullptr) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(frame_window)));
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(frame_window, &frame);
+  // GDK measures in logical pixels already, so the zone is five of them at scale 1.
+  const auto edge = classify_window_edge(x, y, {frame.x, frame.y, frame.x + frame.width, frame.y + frame.height},
+                                         edge_zone_width(1.0));
+  if (press) {
+    if (edge) gtk_window_begin_resize_drag(window, gdk_edge(*edge), 1, x, y, GDK_CURRENT_TIME);
+    return;
+  }
+  if (edge) {
+    auto cursor = adopt_object(gdk_cursor_new_from_name(gdk_window_get_display(view_window), cursor_name(*edge)));
+    gdk_window_set_cursor(view_window, cursor.get());
+    resize_cursor_shown_ = true;
+  } else if (resize_cursor_shown_) {
+    // Only a cursor set here is taken back; the page's own cursors stay the web view's business.
+    gdk_window_set_cursor(view_window, nullptr);
+    resize_cursor_shown_ = false;
+  }
+}
+
+void GtkWebWindow::run_menu_command(MenuCommand command) {
+  GtkWindow* window = window_.get();
+  switch (command) {
+    case MenuCommand::CloseWindow: gtk_window_close(window); break;
+    case MenuCommand::Quit: loop_.quit(); break;
+    case MenuCommand::Cut: webkit_web_view_execute_editing_command(view_.get(), WEBKIT_EDITING_COMMAND_CUT); break;
+    case MenuCommand::Copy: webkit_web_view_execute_editing_command(view_.get(), WEBKIT_EDITING_COMMAND_COPY); break;
+    case MenuCommand::Paste: webkit_web_view_execute_editing_command(view_.get(), WEBKIT_EDITING_COMMAND_PASTE); break;
+    case MenuCommand::SelectAll:
+      webkit_web_view_execute_editing_command(view_.get(), WEBKIT_EDITING_COMMAND_SELECT_ALL);
+      break;
+    case MenuCommand::Hide: gtk_widget_hide(GTK_WIDGET(window)); break;
+    case MenuCommand::Minimize: gtk_window_iconify(window); break;
+  }
+}
+
+gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  // TRUE keeps the window; FALSE lets GTK destroy it.
+  return owner->events_->on_close_requested() ? FALSE : TRUE;
+}
+
+void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  if (owner->destroyed_) return;
+  owner->destroyed_ = true;
+  owner->events_->on_destroyed();
+}
+
+gboolean GtkWebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  gtk_widget_grab_focus(GTK_WIDGET(owner->view_.get()));
+  return FALSE;
+}
+
+void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (owner->destroyed_ || !jsc_value_is_string(value)) return;
+  char* raw = jsc_value_to_string(value);
+  const std::string message(raw);
+  g_free(raw);
+  // The sending script puts the origin of its document first, on a line of its own.
+  const auto newline = message.find('\n');
+  if (newline == std::string::npos) return;
+  const std::string_view origin = std::string_view(message).substr(0, newline);
+  const std::string_view text = std::string_view(message).substr(newline + 1);
+  if (text == kLeftMouseDown || text == kMouseMove) {
+    owner->handle_pointer_message(text == kLeftMouseDown);
+    return;
+  }
+  owner->events_->on_web_message(origin, text);
+}
+
+void GtkWebWindow::on_menu_item(GtkMenuItem* item, gpointer self) {
+  static_cast<GtkWebWindow*>(self)->run_menu_command(menu_command(item));
+}
+
+}  // namespace quillory::gtk

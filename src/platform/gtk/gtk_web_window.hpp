@@ -1,0 +1,65 @@
+#pragma once
+// A GTK top-level window holding one WebKit web view. Created, used and destroyed on the UI
+// thread; window commands build on the accessors below.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bridge/error.hpp"
+#include "host/window_preparation.hpp"
+#include "platform/gtk/app_menu.hpp"
+#include "platform/gtk/g_object_ptr.hpp"
+#include "platform/gtk/gtk_event_loop.hpp"
+#include "platform/gtk/web_contexts.hpp"
+#include "platform/web_window.hpp"
+
+namespace quillory::gtk {
+
+class GtkWebWindow : public platform::WebWindow {
+ public:
+  // Builds the window from `prepared`, starts loading its address and shows it when asked to.
+  static Result<std::unique_ptr<GtkWebWindow>> create(const PreparedWindow& prepared,
+                                                      std::shared_ptr<platform::WindowEvents> events,
+                                                      GtkEventLoop& loop, WebContexts& contexts);
+  ~GtkWebWindow() override;
+  GtkWebWindow(const GtkWebWindow&) = delete;
+  GtkWebWindow& operator=(const GtkWebWindow&) = delete;
+
+  void evaluate_script(const std::string& script) override;
+
+  GtkWindow* gtk_window() const { return window_.get(); }
+  WebKitWebView* web_view() const { return view_.get(); }
+  // True once the native window is gone.
+  bool destroyed() const { return destroyed_; }
+
+ protected:
+  GtkWebWindow(std::shared_ptr<platform::WindowEvents> events, GtkEventLoop& loop);
+
+  // What the page's left-button presses and mouse moves ask of an undecorated window.
+  void handle_pointer_message(bool press);
+  void run_menu_command(MenuCommand command);
+
+ private:
+  Result<Unit> build(const PreparedWindow& prepared, WebContexts& contexts);
+  Result<Unit> build_web_view(const PreparedWindow& prepared, WebContexts& contexts);
+  void apply_geometry(const WindowConfig& settings, int menu_height);
+
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
+  static void on_menu_item(GtkMenuItem* item, gpointer self);
+
+  std::shared_ptr<platform::WindowEvents> events_;
+  GtkEventLoop& loop_;
+  bool destroyed_ = false;
+  bool resize_cursor_shown_ = false;
+  GObjectPtr<GtkWindow> window_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+};
+
+}  // namespace quillory::gtk
