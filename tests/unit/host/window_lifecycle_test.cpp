@@ -1,0 +1,112 @@
+#include "host/window_lifecycle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/headless/headless.hpp"
+
+namespace quillory {
+namespace {
+
+// Builds headless windows and keeps what each one reports through.
+class FakeFactory : public NativeWindowFactory {
+ public:
+  Result<std::shared_ptr<platform::WebWindow>> create(const PreparedWindow& window,
+                                                      std::shared_ptr<platform::WindowEvents> events) override {
+    auto native = std::make_shared<platform::HeadlessWindow>();
+    natives[window.settings.label] = native;
+    reports[window.settings.label] = std::move(events);
+    return std::shared_ptr<platform::WebWindow>(native);
+  }
+  std::map<std::string, std::shared_ptr<platform::HeadlessWindow>> natives;
+  std::map<std::string, std::shared_ptr<platform::WindowEvents>> reports;
+};
+
+struct Message {
+  std::string label, origin, text;
+};
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  Lifecycle() {
+    ::setenv("XDG_DATA_HOME", (std::filesystem::temp_directory_path() / "quillory-lifecycle").c_str(), 1);
+    lifecycle = std::make_shared<WindowLifecycle>(
+        loop, config, registry, factory,
+        [this](const WindowHandle& window, std::string_view origin, std::string_view text) {
+          messages.push_back({window->label(), std::string(origin), std::string(text)});
+        },
+        [this] { ++exit_requests; });
+  }
+  ~Lifecycle() override { ::unsetenv("XDG_DATA_HOME"); }
+
+  WindowHandle open(const std::string& label, WindowUrl url = AppPath{"index.html"}) {
+    WindowConfig settings;
+    settings.label = label;
+    settings.url = std::move(url);
+    auto window = lifecycle->open(settings);
+    EXPECT_TRUE(window.ok());
+    return window.ok() ? window.value() : nullptr;
+  }
+
+  platform::HeadlessEventLoop loop;
+  std::shared_ptr<const BuiltinConfig> config = make_builtin_config("https://app.example.test/");
+  std::shared_ptr<WindowRegistry> registry = std::make_shared<WindowRegistry>();
+  FakeFactory factory;
+  std::vector<Message> messages;
+  int exit_requests = 0;
+  std::shared_ptr<WindowLifecycle> lifecycle;
+};
+
+TEST_F(Lifecycle, DestroyedWindowLeavesTheRegistryAndTheOtherPagesLists) {
+  auto main = open("main");
+  auto second = open("second");
+  ASSERT_EQ(registry->size(), 2u);
+
+  factory.reports["second"]->on_destroyed();
+  EXPECT_EQ(registry->find("second"), nullptr);
+  EXPECT_FALSE(second->alive());
+  EXPECT_EQ(factory.natives["main"]->scripts,
+            std::vector<std::string>{"window.__BRIDGE_METADATA__.__windows = "
+                                     "window.__BRIDGE_METADATA__.__windows.filter(w => w.label !== \"second\");"});
+  EXPECT_TRUE(factory.natives["second"]->scripts.empty());
+  EXPECT_EQ(exit_requests, 0);
+
+  factory.reports["main"]->on_destroyed();
+  EXPECT_EQ(registry->size(), 0u);
+  EXPECT_EQ(exit_requests, 1);
+}
+
+TEST_F(Lifecycle, OnlyLocalWindowsPassMessagesOn) {
+  open("main");
+  open("outside", ExternalUrl{"https://app.example.test/elsewhere"});
+  factory.reports["main"]->on_web_message("https://app.example.test", "{}");
+  factory.reports["outside"]->on_web_message("https://app.example.test", "{}");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].label, "main");
+  EXPECT_EQ(messages[0].origin, "https://app.example.test");
+}
+
+TEST_F(Lifecycle, CloseRequestsAskTheFilter) {
+  open("main");
+  EXPECT_TRUE(factory.reports["main"]->on_close_requested());
+  lifecycle->set_close_filter([](const WindowHandle&) { return false; });
+  EXPECT_FALSE(factory.reports["main"]->on_close_requested());
+}
+
+TEST_F(Lifecycle, LabelTakenBetweenPreparationAndAttachFailsTheLaterWindow) {
+  WindowConfig settings;
+  settings.label = "twin";
+  auto first = lifecycle->create(lifecycle->prepare(settings, {"twin"}).value());
+  auto second = lifecycle->create(lifecycle->prepare(settings, {"twin"}).value());
+  ASSERT_TRUE(lifecycle->attach(std::move(first).value()).ok());
+  auto late = lifecycle->attach(std::move(second).value());
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().value(), "a window with label `twin` already exists");
+  EXPECT_EQ(registry->size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillory
