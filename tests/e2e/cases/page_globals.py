@@ -7,6 +7,9 @@ from harness.context import e2e_test
 LOCKED = {"writable": False, "enumerable": False, "configurable": False, "accessor": False}
 # Defined by plain assignment.
 ASSIGNED = {"writable": True, "enumerable": True, "configurable": True, "accessor": False}
+# Replaced by plain assignment: the property keeps the browser's own attributes (an interface
+# object such as Notification is not enumerable), so only these are certain.
+REPLACED = {"writable": True, "configurable": True, "accessor": False}
 
 EXPECTED = {
     # name: (attributes, typeof value, frozen)
@@ -17,9 +20,9 @@ EXPECTED = {
     "__BRIDGE_IPC__": (LOCKED, "function", True),
     "__BRIDGE__": (LOCKED, "object", False),
     "__BRIDGE_INVOKE__": (ASSIGNED, "function", False),
-    "Notification": (ASSIGNED, "function", False),
-    "alert": (ASSIGNED, "function", False),
-    "confirm": (ASSIGNED, "function", False),
+    "Notification": (REPLACED, "function", False),
+    "alert": (REPLACED, "function", False),
+    "confirm": (REPLACED, "function", False),
 }
 
 
