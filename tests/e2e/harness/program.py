@@ -16,7 +16,8 @@ def run_tool(argv, env, timeout=10, check=True):
 
 
 class Program:
-    """Context manager around one run of the program. Its web view profile and the other
+    """Context manager around one run of the program (start() starts it; leaving the context
+    ends it). Its web view profile and the other
     per-user folders live in a temporary home, so runs do not share storage."""
 
     def __init__(self, path, env, log_dir=None, title="Quillory", args=()):
@@ -37,6 +38,8 @@ class Program:
         self.window = None
 
     def start(self):
+        if self.process is not None:
+            raise RuntimeError("the program was already started")
         self._stdout = open(os.path.join(self.log_dir, "program.stdout"), "wb")
         self._stderr = open(os.path.join(self.log_dir, "program.stderr"), "wb")
         self.process = subprocess.Popen([self.path, *self.args], env=self.env, stdout=self._stdout,
@@ -44,8 +47,6 @@ class Program:
         return self
 
     def __enter__(self):
-        if self.process is None:
-            self.start()
         return self
 
     def __exit__(self, *exc):
