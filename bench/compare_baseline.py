@@ -66,8 +66,10 @@ def measure_once(name, argv, desktop, site, title, timeout):
     started = time.monotonic()
     with program:
         program.start()
-        site.reports.wait_for("loaded", timeout=60)
+        notice = site.reports.wait_for("loaded", timeout=60)
         loaded = time.monotonic() - started
+        if notice["data"]["host"] != name:
+            raise RuntimeError(f"{name}: the page found the {notice['data']['host']} channel")
         try:
             results = site.reports.wait_for("results", timeout=timeout)["data"]
         except AssertionError:
