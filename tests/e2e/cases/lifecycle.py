@@ -1,6 +1,7 @@
 """How the process ends: menu, close requests, and a start that fails."""
 
 from harness import x11
+from harness.app_menu import choose
 from harness.checks import check, check_equal
 from harness.context import e2e_test
 from harness.waiting import wait_until
@@ -13,45 +14,17 @@ def launch_loaded(ctx):
     return program
 
 
-def open_file_menu(ctx, program, how):
-    """Opens the File menu with the keyboard or the mouse and returns the menu's X window."""
-    before = set(x11.mapped_windows_of(ctx.env, program.process.pid))
-    if how == "keyboard":
-        # F10 opens the first menu of the bar, File, wherever the keyboard focus is.
-        x11.key(ctx.env, program.window, "F10")
-    else:
-        # "File" is the first entry of the menu bar along the window's top edge.
-        x11.click_at(ctx.env, program.window, 20, 12)
-    # The open menu is a new mapped window of the program; wait for it before using it.
-    opened = wait_until(lambda: set(x11.mapped_windows_of(ctx.env, program.process.pid)) - before,
-                        10, "the File menu to open")
-    return opened.pop()
-
-
-CLOSE, QUIT = 0, 1
-
-
-def choose_item(ctx, menu, index):
-    """Clicks an item of the open File menu, which holds two items of equal height (Close,
-    Quit). The click, unlike keys typed into the menu, does not depend on when the menu takes
-    the keyboard grab."""
-    width, height = x11.inner_size(ctx.env, menu)
-    x11.click_at(ctx.env, menu, width // 2, height * (2 * index + 1) // 4)
-
-
 @e2e_test
 def menu_quit_exits_zero(ctx):
     program = launch_loaded(ctx)
-    menu = open_file_menu(ctx, program, "keyboard")
-    choose_item(ctx, menu, QUIT)
+    choose(ctx, program, "File", 1, how="keyboard")
     check_equal(program.wait_exit(), 0, "exit status after File > Quit")
 
 
 @e2e_test
 def menu_close_exits_zero(ctx):
     program = launch_loaded(ctx)
-    menu = open_file_menu(ctx, program, "mouse")
-    choose_item(ctx, menu, CLOSE)
+    choose(ctx, program, "File", 0)
     check_equal(program.wait_exit(), 0, "exit status after File > Close")
 
 
@@ -75,3 +48,17 @@ def failed_start_exits_101(ctx):
     check_equal(ctx.reports.all(), [], "reports from a program that failed to start")
 
 
+
+
+@e2e_test
+def second_launch_opens_its_own_window(ctx):
+    first = ctx.launch("callbacks.html")
+    ctx.reports.wait_for("callbacks")
+    second = ctx.launch("callbacks.html", home=first.home)
+    check(second.window != first.window, "the second launch has a window of its own")
+    wait_until(lambda: len(ctx.reports.all("callbacks")) == 2, 20, "the second page to load")
+    x11.request_close(ctx.env, second.window)
+    check_equal(second.wait_exit(), 0, "exit status of the second copy")
+    check_equal(first.process.poll(), None, "the first copy keeps running")
+    x11.request_close(ctx.env, first.window)
+    check_equal(first.wait_exit(), 0, "exit status of the first copy")

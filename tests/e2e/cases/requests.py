@@ -31,6 +31,13 @@ def requests_answered_and_rejected(ctx):
     check_equal(observed["concurrent"], {"count": 200, "mismatched": 0},
                 "200 requests in flight")
     check_equal(observed["callbacksLeft"], 0, "callback functions left after every answer")
+    errors = observed["consoleErrors"]
+    if not (len(errors) == 1 and errors[0].startswith("JSON error: ") and "callback" in errors[0]):
+        raise AssertionError(f"console errors for an envelope without callback: {errors!r}")
+    check_equal(observed["unanswered"], {"appCommand": "pending", "notice": "pending"},
+                "application command and page-load notice stay unanswered")
+    check_equal(observed["callbacksOfUnanswered"], 4,
+                "callback functions kept by the two unanswered requests")
 
 
 @e2e_test

@@ -62,12 +62,13 @@ class Context:
     def reports(self):
         return self.site.reports
 
-    def launch(self, page, env=None, find_window=True):
-        """Starts the program on `page` (served at "/") and waits for its window."""
+    def launch(self, page, env=None, find_window=True, home=None):
+        """Starts the program on `page` (served at "/") and waits for its window. `home` is the
+        per-user folder tree to use (another run's `program.home` to share its profile)."""
         self.site.root_page = page
         log_dir = os.path.join(self.work_dir, f"run{len(self.programs)}")
         os.makedirs(log_dir, exist_ok=True)
-        program = Program(self.program_path, env or self.env, log_dir=log_dir)
+        program = Program(self.program_path, env or self.env, log_dir=log_dir, home=home)
         self.programs.append(program)
         program.start()
         if find_window:

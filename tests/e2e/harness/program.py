@@ -20,13 +20,14 @@ class Program:
     ends it). Its web view profile and the other
     per-user folders live in a temporary home, so runs do not share storage."""
 
-    def __init__(self, path, env, log_dir=None, title="Quillory", args=()):
+    def __init__(self, path, env, log_dir=None, title="Quillory", args=(), home=None):
         self.path = path
         self.args = list(args)
         self.title = title
         self.log_dir = log_dir or tempfile.mkdtemp(prefix="quillory-e2e-")
         self.env = dict(env)
-        home = os.path.join(self.log_dir, "home")
+        self.home = home or os.path.join(self.log_dir, "home")
+        home = self.home
         for sub in ("data", "cache", "config", "runtime"):
             os.makedirs(os.path.join(home, sub), exist_ok=True)
         os.chmod(os.path.join(home, "runtime"), 0o700)
@@ -83,7 +84,8 @@ class Program:
             if self.process.poll() is not None:
                 raise AssertionError(f"the program exited with {self.process.returncode} "
                                      f"before showing its window:\n{self.stderr_text()}")
-            result = run_tool(["xdotool", "search", "--onlyvisible", "--pid",
+            # --all: xdotool otherwise matches windows that meet any one condition.
+            result = run_tool(["xdotool", "search", "--all", "--onlyvisible", "--pid",
                                str(self.process.pid), "--name", f"^{self.title}$"],
                               self.env, check=False)
             ids = result.stdout.split()

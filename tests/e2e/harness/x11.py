@@ -48,8 +48,9 @@ def click_at(env, window, x, y):
 
 
 def mapped_windows_of(env, pid):
-    result = run_tool(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""], env,
-                      check=False)
+    # --all: a window must match the process and the (empty) name pattern, not either one.
+    result = run_tool(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                       "--name", ""], env, check=False)
     return [int(w) for w in result.stdout.split()]
 
 
