@@ -113,6 +113,32 @@
   $('#cancel').addEventListener('click', () => editor.close());
   $('#add').addEventListener('click', () => openEditor(null));
   $('#search').addEventListener('input', render);
+  $('#export').addEventListener('click', exportList);
+
+  function csvField(text) {
+    return /[",\n]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
+  }
+
+  // Asks where to save through the desktop's file picker, then writes the file through the
+  // bridge; the picked file is the only one the page may write.
+  async function exportList() {
+    const lines = [['Name', 'E-mail', 'Membership', 'Member since']]
+      .concat(Members.all().map(m => [m.name, m.email, m.tier, m.since]))
+      .map(fields => fields.map(csvField).join(','));
+    try {
+      const path = await bridge('Dialog', {
+        cmd: 'saveDialog',
+        options: { title: 'Export members', defaultPath: 'members.csv',
+                   filters: [{ name: 'CSV', extensions: ['csv'] }] },
+      });
+      if (path === null) return;
+      const bytes = Array.from(new TextEncoder().encode(lines.join('\n') + '\n'));
+      await bridge('Fs', { cmd: 'writeFile', path: path, contents: bytes, options: {} });
+      showStatus('Exported ' + (lines.length - 1) + ' members to ' + path + '.');
+    } catch (error) {
+      showStatus('Export failed: ' + describeFailure(error));
+    }
+  }
 
   function describeFailure(error) {
     return typeof error === 'string' ? error : (error && error.message) || String(error);
