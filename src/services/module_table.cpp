@@ -1,6 +1,7 @@
 #include "services/module_table.hpp"
 
 #include "services/app_module.hpp"
+#include "services/event_module.hpp"
 #include "services/fs_module.hpp"
 #include "services/path_module.hpp"
 #include "services/window_module.hpp"
@@ -27,7 +28,9 @@ std::vector<ModuleEntry> make_module_table(const ModuleDeps& deps) {
     if (name == "App") {
       table.push_back(app::module());
     } else if (name == "Window") {
-      table.push_back(window::module());
+      table.push_back(window::module({deps.loop, deps.windows, deps.state}));
+    } else if (name == "Event") {
+      table.push_back(event::module({deps.loop, deps.windows, events::listener_registry(*deps.state)}));
     } else if (name == "Fs") {
       table.push_back(fs_api::module(deps.state));
     } else if (name == "Path") {

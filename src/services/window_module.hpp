@@ -1,24 +1,52 @@
 #pragma once
 // Module "Window": "manage" runs one window command on one window; "createWebview" opens a
 // window.
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "bridge/module.hpp"
+#include "bridge/window_commands.hpp"
+#include "host/config.hpp"
+#include "host/shared_state.hpp"
+#include "host/window_registry.hpp"
+#include "platform/event_loop.hpp"
 
 namespace quillory::window {
 
+inline constexpr std::string_view kInvalidWindowLabels =
+    "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.";
+
 struct Manage {
   std::optional<std::string> label;  // absent or empty: the calling window
-  std::size_t command = 0;           // index into kCommandNames
-  json::Value payload;
+  Command command;
 };
 struct CreateWebview {
-  json::Value options;
+  WindowConfig options;
 };
 using Op = std::variant<Manage, CreateWebview>;
 
+// Throws json::ReadError.
 Op read_op(const json::Value& message);
-ModuleEntry module();
+Command read_command(const json::Value& command);
+WindowConfig read_window_config(const json::Value& options);
+// An absolute URL (it starts with a scheme and ":") is external; anything else is a path
+// inside the application.
+WindowUrl window_url_from_text(std::string_view text);
+
+// Empty when the icon's pixels match its size, otherwise the refusal ("invalid icon: ...").
+std::optional<Error> check_icon(const platform::Icon& icon);
+
+struct WindowDeps {
+  platform::EventLoop& loop;
+  std::shared_ptr<WindowRegistry> windows;
+  std::shared_ptr<SharedState> state;  // holds the WindowFactory
+};
+
+// Task pool only: getters wait for the UI thread.
+Outcome run(Op op, const CallContext& context, const WindowDeps& deps);
+
+ModuleEntry module(WindowDeps deps);
 
 }  // namespace quillory::window
