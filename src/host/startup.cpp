@@ -3,6 +3,7 @@
 #include "host/task_pool.hpp"
 #include "host/window_preparation.hpp"
 #include "services/module_table.hpp"
+#include "services/path_scope.hpp"
 
 namespace quillory {
 
@@ -40,6 +41,9 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
     if (auto valid = check_window_label(settings.label); !valid) return std::move(valid).error();
     labels.push_back(settings.label);
   }
+
+  // The scopes, and the environment the path rules read, before any page can ask for a path.
+  if (auto scopes = install_path_scopes(*host->state_, *host->config_); !scopes) return std::move(scopes).error();
 
   for (const auto& settings : host->config_->windows) {
     auto prepared = host->lifecycle_->prepare(settings, labels);
