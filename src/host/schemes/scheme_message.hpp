@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bridge/error.hpp"
-#include "host/schemes/unique_fd.hpp"
+#include "services/unique_fd.hpp"
 
 namespace quillory::schemes {
 

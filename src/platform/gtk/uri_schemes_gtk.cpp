@@ -15,13 +15,14 @@
 #include "host/schemes/scheme_message.hpp"
 #include "host/task_pool.hpp"
 #include "platform/gtk/g_object_ptr.hpp"
+#include "services/unique_fd.hpp"
 
 // A stream over one stretch of an open file. WebKit reads response bodies asynchronously, and
 // GInputStream's default asynchronous read runs `read_fn` on a GIO worker thread, so a large
 // file is streamed in pieces without ever blocking the UI thread.
 struct QuilloryRegionStream {
   GInputStream parent_instance;
-  int fd;
+  quillory::UniqueFd* file;  // null once closed
   guint64 offset;
   guint64 remaining;
 };
@@ -44,7 +45,11 @@ gssize region_stream_read(GInputStream* stream, void* buffer, gsize count, GCanc
   const gsize wanted = static_cast<gsize>(std::min<guint64>(count, self->remaining));
   if (wanted == 0) return 0;
   while (true) {
-    const ssize_t n = ::pread(self->fd, buffer, wanted, static_cast<off_t>(self->offset));
+    if (self->file == nullptr) {
+      g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CLOSED, "the stream is closed");
+      return -1;
+    }
+    const ssize_t n = ::pread(self->file->get(), buffer, wanted, static_cast<off_t>(self->offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int code = errno;
@@ -63,9 +68,7 @@ gssize region_stream_read(GInputStream* stream, void* buffer, gsize count, GCanc
   }
 }
 
-void close_region_file(QuilloryRegionStream* self) {
-  if (self->fd >= 0) ::close(std::exchange(self->fd, -1));
-}
+void close_region_file(QuilloryRegionStream* self) { delete std::exchange(self->file, nullptr); }
 
 gboolean region_stream_close(GInputStream* stream, GCancellable*, GError**) {
   close_region_file(as_region_stream(stream));
@@ -86,7 +89,7 @@ static void quillory_region_stream_class_init(QuilloryRegionStreamClass* klass) 
 }
 
 static void quillory_region_stream_init(QuilloryRegionStream* self) {
-  self->fd = -1;
+  self->file = nullptr;
   self->offset = 0;
   self->remaining = 0;
 }
@@ -105,7 +108,7 @@ GQuark scheme_error_quark() { return g_quark_from_static_string("quillory-uri-sc
 GObjectPtr<GInputStream> region_stream(schemes::FileRegion region) {
   auto stream = adopt_object(G_INPUT_STREAM(g_object_new(quillory_region_stream_get_type(), nullptr)));
   QuilloryRegionStream* self = as_region_stream(stream.get());
-  self->fd = region.file.release();
+  self->file = new UniqueFd(std::move(region.file));
   self->offset = region.offset;
   self->remaining = region.length;
   return stream;
