@@ -5,7 +5,7 @@
 #include "bridge/json/write.hpp"
 #include "services/fs_module.hpp"
 #include "services/path_scope.hpp"
-#include "support/dispatch_fixture.hpp"
+#include "unit/support/dispatch_fixture.hpp"
 #include "temp_tree.hpp"
 
 namespace quillory::testing {
