@@ -7,6 +7,7 @@
 #include "host/startup.hpp"
 #include "platform/gtk/gtk_event_loop.hpp"
 #include "platform/gtk/gtk_window_factory.hpp"
+#include "platform/gtk/uri_schemes_gtk.hpp"
 
 namespace quillory::gtk {
 namespace {
@@ -29,6 +30,7 @@ int run_program(std::shared_ptr<const BuiltinConfig> config) {
   GtkWindowFactory factory(loop);
   auto host = Host::build(std::move(config), HostPlatform{loop, factory, [&loop] { loop.quit(); }});
   if (!host) return fail(host.error());
+  set_uri_scheme_state(host.value()->state());
 
   loop.run();
   host.value()->run_exit_processing();
