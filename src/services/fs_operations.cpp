@@ -28,8 +28,20 @@ struct DirStream {
   }
 };
 
+// The folders a recursive listing is inside of, by device and inode.
+using FolderChain = std::vector<std::pair<dev_t, ino_t>>;
+
+bool on_chain(const FolderChain& chain, const struct stat& info) {
+  for (const auto& [device, inode] : chain) {
+    if (device == info.st_dev && inode == info.st_ino) return true;
+  }
+  return false;
+}
+
 // Lists one folder; entries whose metadata cannot be read (a dangling link) are left out.
-Result<std::vector<DiskEntry>> list_folder(const std::string& folder, bool recursive) {
+// `chain` holds the folders above this one: a link back to one of them is listed as a folder
+// but not entered, or a recursive listing would never end.
+Result<std::vector<DiskEntry>> list_folder(const std::string& folder, bool recursive, FolderChain& chain) {
   DirStream stream{::opendir(folder.c_str())};
   if (stream.dir == nullptr) return io_error(errno);
   std::vector<DiskEntry> entries;
@@ -49,8 +61,10 @@ Result<std::vector<DiskEntry>> list_folder(const std::string& folder, bool recur
     DiskEntry disk_entry{path, std::string(name), std::nullopt};
     if (S_ISDIR(info.st_mode)) {
       disk_entry.children.emplace();
-      if (recursive) {
-        auto children = list_folder(path, true);
+      if (recursive && !on_chain(chain, info)) {
+        chain.emplace_back(info.st_dev, info.st_ino);
+        auto children = list_folder(path, true, chain);
+        chain.pop_back();
         if (!children) return children;
         *disk_entry.children = std::move(children).value();
       }
@@ -156,7 +170,10 @@ Result<std::vector<DiskEntry>> read_dir(const FsContext& context, std::string_vi
                                         std::optional<BaseDirectory> dir, bool recursive) {
   auto resolved = resolve_and_test(context, path, dir);
   if (!resolved) return std::move(resolved).error();
-  auto entries = list_folder(resolved.value(), recursive);
+  FolderChain chain;
+  struct stat top {};
+  if (::stat(resolved->c_str(), &top) == 0) chain.emplace_back(top.st_dev, top.st_ino);
+  auto entries = list_folder(resolved.value(), recursive, chain);
   if (!entries) return with_context(path_context(resolved.value()), entries.error());
   return entries;
 }

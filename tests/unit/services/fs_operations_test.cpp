@@ -203,6 +203,24 @@ TEST_F(FsOperations, ListsFoldersFlatAndRecursively) {
             "path: " + folder + "/a.txt: Not a directory (os error 20)");
 }
 
+TEST_F(FsOperations, RecursiveListingDoesNotFollowLinksBackUp) {
+  const std::string folder = tree.mkdir("d");
+  tree.write("d/sub/a.txt", "a");
+  tree.link(folder, "d/sub/to-top");
+  tree.link(tree.path("d/sub"), "d/sub/to-self");
+  ASSERT_TRUE(scope.add_folder(folder, true).ok());
+  auto listed = fs_api::read_dir(context, folder, {}, true);
+  ASSERT_TRUE(listed.ok()) << listed.error().value();
+  sort_entries(listed.value());
+  using Children = std::optional<std::vector<DiskEntry>>;
+  const std::vector<DiskEntry> expected = {{folder + "/sub", "sub", Children(std::vector<DiskEntry>{
+      {folder + "/sub/a.txt", "a.txt", std::nullopt},
+      {folder + "/sub/to-self", "to-self", Children(std::vector<DiskEntry>{})},
+      {folder + "/sub/to-top", "to-top", Children(std::vector<DiskEntry>{})},
+  })}};
+  EXPECT_EQ(listed.value(), expected);
+}
+
 TEST_F(FsOperations, CopyAndRenameTestBothPaths) {
   const std::string source = tree.write("d/source.txt", "source");
   const std::string outside = tree.write("outside/dest.txt", "outside");
