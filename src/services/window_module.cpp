@@ -16,13 +16,17 @@ using platform::WindowControl;
 // UI thread. Null once the window is gone or when its backend cannot be controlled.
 WindowControl* control_of(const WindowHandle& window) { return dynamic_cast<WindowControl*>(window->native()); }
 
+// The failure of a message that never reached the UI thread, as a run-loop failure like the
+// event module's.
+Error not_delivered() { return Error(ErrorKind::Runtime, Error(ErrorKind::SendMessage).text()); }
+
 // Settles a getter's reply exactly once. A reply whose task the event loop drops without running
 // it (the loop has ended) settles with the delivery failure when the task is destroyed, so the
 // waiting task never hangs.
 template <class T>
 class Reply {
  public:
-  ~Reply() { settle(Error(ErrorKind::SendMessage)); }
+  ~Reply() { settle(not_delivered()); }
   std::future<Result<T>> future() { return promise_.get_future(); }
   void settle(Result<T> result) {
     if (settled_) return;

@@ -226,7 +226,7 @@ TEST_F(WindowModule, AGetterFailsWhenTheUiThreadCannotBeReached) {
   manage.command.kind = window::CommandKind::IsMaximized;
   const auto outcome = window::run(manage, CallContext{caller, config}, deps);
   ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.error().value(), "failed to send message to the webview");
+  EXPECT_EQ(outcome.error().value(), "runtime error: failed to send message to the webview");
 }
 
 TEST_F(WindowModule, CreateWebviewFillsDefaultsAndAnnouncesTheWindow) {
