@@ -143,7 +143,7 @@ Result<Unit> build_path_scope(PathScope& scope, const ScopePatterns& configured,
 Result<Unit> install_path_scopes(SharedState& state, const BuiltinConfig& config) {
   auto env = state.get<PathEnvironment>();
   if (!env) {
-    env = PathEnvironment::from_process();
+    env = PathEnvironment::process();
     state.put(env);
   }
   auto file_scope = std::make_shared<FsScope>();
