@@ -1,3 +1,3 @@
 """The end-to-end tests, one module per area; importing this package registers them all."""
 
-from . import lifecycle, menu, origins, page_globals, requests, window  # noqa: F401
+from . import lifecycle, menu, origins, page_globals, requests, schemes, window  # noqa: F401
