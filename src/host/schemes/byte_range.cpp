@@ -45,12 +45,12 @@ Result<std::vector<ByteRange>, ByteRangeError> parse_byte_ranges(std::string_vie
   if (!starts_with_bytes_unit(header)) return ByteRangeError::Invalid;
 
   std::string_view rest = header.substr(6);
-  bool any_spec = false;
+  bool any_element = false;
   while (true) {
     const auto comma = rest.find(',');
     const std::string_view element = trim(rest.substr(0, comma));
     if (!element.empty()) {
-      any_spec = true;
+      any_element = true;
       const auto dash = element.find('-');
       if (dash == std::string_view::npos) return ByteRangeError::Invalid;
       const std::string_view first = element.substr(0, dash);
@@ -78,7 +78,7 @@ Result<std::vector<ByteRange>, ByteRangeError> parse_byte_ranges(std::string_vie
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  if (!any_spec) return ByteRangeError::Invalid;
+  if (!any_element) return ByteRangeError::Invalid;
   if (ranges.empty()) return ByteRangeError::NoOverlap;
   return ranges;
 }
