@@ -33,7 +33,7 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
       host->platform_.end_loop);
   host->state_->put(host->exit_processing_);
   // The window module opens the page's windows through the same steps as start-up.
-  host->state_->put(host->lifecycle_);
+  set_window_factory(*host->state_, host->lifecycle_);
 
   // Every label is checked before anything is shown.
   std::vector<std::string> labels;

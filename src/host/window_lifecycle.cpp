@@ -1,5 +1,7 @@
 #include "host/window_lifecycle.hpp"
 
+#include <future>
+
 namespace quillory {
 
 // What one native window reports, passed on to the lifecycle. It holds its window weakly: the
@@ -75,6 +77,43 @@ Result<WindowHandle> WindowLifecycle::open(WindowConfig settings) {
   auto created = create(std::move(prepared).value());
   if (!created) return std::move(created).error();
   return attach(std::move(created).value());
+}
+
+namespace {
+
+// Settles once. When the event loop drops the task that holds it (the loop has ended), it
+// settles with the delivery failure as it goes, so the waiting task never hangs.
+class CreationReply {
+ public:
+  ~CreationReply() { settle(Error(ErrorKind::SendMessage)); }
+  std::future<Result<WindowHandle>> future() { return promise_.get_future(); }
+  void settle(Result<WindowHandle> result) {
+    if (settled_) return;
+    settled_ = true;
+    promise_.set_value(std::move(result));
+  }
+
+ private:
+  std::promise<Result<WindowHandle>> promise_;
+  bool settled_ = false;
+};
+
+}  // namespace
+
+Result<WindowHandle> WindowLifecycle::create_window(const WindowHandle&, const WindowConfig& config) {
+  auto prepared = prepare(config, registry_->labels());
+  if (!prepared) return std::move(prepared).error();
+  auto build = [self = shared_from_this(), prepared = std::move(prepared).value()]() mutable -> Result<WindowHandle> {
+    auto created = self->create(std::move(prepared));
+    if (!created) return std::move(created).error();
+    return self->attach(std::move(created).value());
+  };
+  if (loop_.on_ui_thread()) return build();
+
+  auto reply = std::make_shared<CreationReply>();
+  auto future = reply->future();
+  loop_.post([reply = std::move(reply), build = std::move(build)]() mutable { reply->settle(build()); });
+  return future.get();
 }
 
 bool WindowLifecycle::close_requested(const WindowHandle& window) {

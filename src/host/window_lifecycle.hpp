@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/error.hpp"
+#include "bridge/window_factory.hpp"
 #include "host/config.hpp"
 #include "host/window.hpp"
 #include "host/window_preparation.hpp"
@@ -28,7 +29,7 @@ class NativeWindowFactory {
                                                               std::shared_ptr<platform::WindowEvents> events) = 0;
 };
 
-class WindowLifecycle : public std::enable_shared_from_this<WindowLifecycle> {
+class WindowLifecycle : public WindowFactory, public std::enable_shared_from_this<WindowLifecycle> {
  public:
   // A page message from a document of `document_origin`.
   using MessageSink = std::function<void(const WindowHandle&, std::string_view document_origin, std::string_view text)>;
@@ -54,6 +55,9 @@ class WindowLifecycle : public std::enable_shared_from_this<WindowLifecycle> {
   Result<WindowHandle> attach(Created window);
   // UI thread. The three steps above for one window, with the labels open right now.
   Result<WindowHandle> open(WindowConfig settings);
+  // Any thread; off the UI thread it waits for the UI thread to create and attach the window.
+  // The window module opens the page's windows through this.
+  Result<WindowHandle> create_window(const WindowHandle& caller, const WindowConfig& config) override;
 
   // UI thread, before any window exists. Holding close requests back is the window events'
   // business; without a filter every close request closes.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "platform/headless/headless.hpp"
 
@@ -106,6 +108,23 @@ TEST_F(Lifecycle, LabelTakenBetweenPreparationAndAttachFailsTheLaterWindow) {
   ASSERT_FALSE(late.ok());
   EXPECT_EQ(late.error().value(), "a window with label `twin` already exists");
   EXPECT_EQ(registry->size(), 1u);
+}
+
+TEST_F(Lifecycle, PageWindowsAreMadeOnTheUiThreadWhileTheTaskWaits) {
+  open("main");
+  WindowConfig settings;
+  settings.label = "second";
+  settings.url = AppPath{"second.html"};
+  std::optional<Result<WindowHandle>> made;
+  std::thread task([&] { made.emplace(lifecycle->create_window(registry->find("main"), settings)); });
+  ASSERT_TRUE(loop.run_until([&] { return registry->find("second") != nullptr; }));
+  task.join();
+  ASSERT_TRUE(made->ok());
+  EXPECT_EQ(made->value(), registry->find("second"));
+
+  auto again = lifecycle->create_window(registry->find("main"), settings);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().value(), "a window with label `second` already exists");
 }
 
 }  // namespace
