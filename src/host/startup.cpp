@@ -34,6 +34,9 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
   host->state_->put(host->exit_processing_);
   // The window module opens the page's windows through the same steps as start-up.
   set_window_factory(*host->state_, host->lifecycle_);
+  // Window events reach the lifecycle here to hold close requests back and to hear of
+  // destroyed windows.
+  host->state_->put(host->lifecycle_);
 
   // Every label is checked before anything is shown.
   std::vector<std::string> labels;
