@@ -8,6 +8,7 @@
 #include "platform/gtk/gtk_event_loop.hpp"
 #include "platform/gtk/gtk_window_factory.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
+#include "platform/gtk/uri_schemes_gtk.hpp"
 
 namespace quillory::gtk {
 namespace {
@@ -30,6 +31,8 @@ int run_program(std::shared_ptr<const BuiltinConfig> config) {
   GtkWindowFactory factory(loop);
   auto host = Host::build(std::move(config), HostPlatform{loop, factory, [&loop] { loop.quit(); }});
   if (!host) return fail(host.error());
+  // The asset scheme answers from the asset-protocol scope of this state.
+  set_uri_scheme_state(host.value()->state());
   set_uri_scheme_state(host.value()->state());
 
   loop.run();
