@@ -1,7 +1,11 @@
 // The process entry: the built-in configuration, handed to the host.
 #include <string>
 
+#include "host/allocator.hpp"
 #include "host/config.hpp"
 #include "platform/gtk/entry.hpp"
 
-int main() { return quillory::gtk::run_program(quillory::make_builtin_config(std::string(quillory::compiled_app_url()))); }
+int main() {
+  quillory::tune_allocator_for_large_messages();
+  return quillory::gtk::run_program(quillory::make_builtin_config(std::string(quillory::compiled_app_url())));
+}

@@ -8,7 +8,6 @@
 #include "platform/gtk/gtk_event_loop.hpp"
 #include "platform/gtk/gtk_window_factory.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
-#include "platform/gtk/uri_schemes_gtk.hpp"
 
 namespace quillory::gtk {
 namespace {
@@ -32,7 +31,6 @@ int run_program(std::shared_ptr<const BuiltinConfig> config) {
   auto host = Host::build(std::move(config), HostPlatform{loop, factory, [&loop] { loop.quit(); }});
   if (!host) return fail(host.error());
   // The asset scheme answers from the asset-protocol scope of this state.
-  set_uri_scheme_state(host.value()->state());
   set_uri_scheme_state(host.value()->state());
 
   loop.run();
