@@ -4,6 +4,8 @@
 //
 // Usage: quillory_bench_baseline URL
 // Request text: {"id":<n>,"cmd":"getAppName"}; answer: window.__baselineAnswer(<n>, "Quillory").
+// To time big payloads: {"id":<n>,"cmd":"take","data":<JSON>} keeps the data's text and answers
+// null; {"id":<n>,"cmd":"give"} answers with the kept text as it came.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -32,14 +34,46 @@ std::string_view request_id(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+// The command name: the page writes "cmd" right after "id" and before any data.
+std::string_view request_cmd(std::string_view text) {
+  constexpr std::string_view key = "\"cmd\":\"";
+  const auto at = text.find(key);
+  if (at == std::string_view::npos) return {};
+  const auto begin = at + key.size();
+  const auto end = text.find('"', begin);
+  return end == std::string_view::npos ? std::string_view{} : text.substr(begin, end - begin);
+}
+
+// The data's JSON text: everything after "data": up to the object's closing brace.
+std::string_view request_data(std::string_view text) {
+  constexpr std::string_view key = "\"data\":";
+  const auto at = text.find(key);
+  if (at == std::string_view::npos || text.empty() || text.back() != '}') return "null";
+  const auto begin = at + key.size();
+  return text.substr(begin, text.size() - 1 - begin);
+}
+
+// The payload kept by the last "take"; only the UI thread touches it.
+std::string kept_data = "null";
+
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer web_view) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   const GText text{jsc_value_to_string(value)};
   const std::string_view id = request_id(text.get());
   if (id.empty()) return;
+  const std::string_view cmd = request_cmd(text.get());
   std::string script = "window.__baselineAnswer(";
-  script.append(id).append(", \"Quillory\")");
+  script.append(id);
+  if (cmd == "take") {
+    kept_data.assign(request_data(text.get()));
+    script.append(", null)");
+  } else if (cmd == "give") {
+    script.reserve(script.size() + kept_data.size() + 3);
+    script.append(", ").append(kept_data).append(")");
+  } else {
+    script.append(", \"Quillory\")");
+  }
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view), script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
