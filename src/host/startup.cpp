@@ -1,5 +1,7 @@
 #include "host/startup.hpp"
 
+#include "bridge/event_emit.hpp"
+#include "bridge/event_listeners.hpp"
 #include "host/task_pool.hpp"
 #include "host/window_preparation.hpp"
 #include "services/module_table.hpp"
@@ -37,6 +39,17 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
   // Window events reach the lifecycle here to hold close requests back and to hear of
   // destroyed windows.
   host->state_->put(host->lifecycle_);
+  host->state_->put(host->windows_);
+  // A close request is held back by a page that listens for it on its own window; a destroyed
+  // window is announced to the pages that listen, and its page's listeners go with it.
+  auto listeners = events::listener_registry(*host->state_);
+  host->lifecycle_->set_close_filter([&loop, windows = host->windows_, listeners](const WindowHandle& window) {
+    return events::handle_close_request(loop, *windows, *listeners, window);
+  });
+  host->lifecycle_->add_destroyed_listener([&loop, windows = host->windows_, listeners](const WindowHandle& window) {
+    events::emit_window_event(loop, *windows, *listeners, window, events::kDestroyed, "null");
+    listeners->forget(window);
+  });
 
   // Every label is checked before anything is shown.
   std::vector<std::string> labels;

@@ -78,6 +78,7 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(const PreparedWindow&
 }
 
 GtkWebWindow::~GtkWebWindow() {
+  disconnect_window_events();
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
   if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
   if (window_) {
@@ -131,6 +132,8 @@ Result<Unit> GtkWebWindow::build(const PreparedWindow& prepared, WebContexts& co
   g_signal_connect(window, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
   g_signal_connect(window, "destroy", G_CALLBACK(&GtkWebWindow::on_destroy), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(&GtkWebWindow::on_focus_in), this);
+  connect_window_events();
+  if (settings.fileDropEnabled) enable_file_drop();
 
   webkit_web_view_load_uri(view_.get(), prepared.url.c_str());
   gtk_widget_show_all(box);

@@ -1,0 +1,151 @@
+// The host's own drop handling for a web view whose window takes dropped files: WebKit's drag
+// destination is replaced, pages get the paths as events, and dropped paths widen the scopes.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "bridge/event_emit.hpp"
+#include "bridge/json/write.hpp"
+#include "platform/gtk/gtk_web_window.hpp"
+#include "platform/gtk/gtk_window_events.hpp"
+#include "services/path_scope.hpp"
+
+namespace quillory::gtk {
+namespace {
+
+constexpr const char* kUriList = "text/uri-list";
+
+std::string paths_json(const std::vector<std::string>& paths) {
+  std::string text = "[";
+  for (const auto& path : paths) {
+    if (text.size() > 1) text += ',';
+    json::append_string(text, path);
+  }
+  return text + "]";
+}
+
+bool offers_uri_list(GdkDragContext* context) {
+  const GdkAtom uri_list = gdk_atom_intern_static_string(kUriList);
+  for (GList* item = gdk_drag_context_list_targets(context); item != nullptr; item = item->next) {
+    if (GDK_POINTER_TO_ATOM(item->data) == uri_list) return true;
+  }
+  return false;
+}
+
+// Only local files make paths; other addresses in the list are left out.
+std::vector<std::string> dropped_paths(GtkSelectionData* data) {
+  std::vector<std::string> paths;
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (uris == nullptr) return paths;
+  for (gchar** uri = uris; *uri != nullptr; ++uri) {
+    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+      paths.emplace_back(path);
+      g_free(path);
+    }
+  }
+  g_strfreev(uris);
+  return paths;
+}
+
+void widen_scopes(const std::vector<std::string>& paths) {
+  auto state = window_event_state();
+  if (!state) return;
+  for (const auto& path : paths) {
+    std::error_code error;
+    // Failures leave the scopes as they were; the drop still goes to the page.
+    if (std::filesystem::is_directory(path, error)) (void)widen_with_folder(*state, path, false);
+    else (void)widen_with_file(*state, path);
+  }
+}
+
+}  // namespace
+
+void GtkWebWindow::enable_file_drop() {
+  GtkWidget* view = GTK_WIDGET(view_.get());
+  // Only file lists are taken; anything else dragged over the page is declined.
+  const GtkTargetEntry targets[] = {{const_cast<gchar*>(kUriList), 0, 0}};
+  gtk_drag_dest_set(view, static_cast<GtkDestDefaults>(0), targets, 1, GDK_ACTION_COPY);
+  g_signal_connect(view, "drag-motion", G_CALLBACK(&GtkWebWindow::on_drag_motion), this);
+  g_signal_connect(view, "drag-leave", G_CALLBACK(&GtkWebWindow::on_drag_leave), this);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(&GtkWebWindow::on_drag_drop), this);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWebWindow::on_drag_data), this);
+}
+
+gboolean GtkWebWindow::on_drag_motion(GtkWidget* widget, GdkDragContext* context, int, int, guint time,
+                                      gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  // Returning TRUE keeps WebKit's own handler from seeing the drag.
+  if (!offers_uri_list(context)) {
+    gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+    return TRUE;
+  }
+  if (owner->drag_cancel_source_ != 0) {
+    // Still the same drag: the leave before this motion was only a crossing inside the view.
+    g_source_remove(owner->drag_cancel_source_);
+    owner->drag_cancel_source_ = 0;
+  }
+  if (!owner->drag_inside_) {
+    owner->drag_inside_ = true;
+    owner->drag_paths_.clear();
+    owner->drag_data_requested_ = true;
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
+  }
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+void GtkWebWindow::on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  g_signal_stop_emission_by_name(widget, "drag-leave");
+  // GTK sends a leave right before every drop as well; only a leave that no drop follows
+  // within the same event is a cancelled drag.
+  if (owner->drag_inside_ && owner->drag_cancel_source_ == 0) {
+    owner->drag_cancel_source_ = g_idle_add(&GtkWebWindow::on_drag_cancel_check, owner);
+  }
+}
+
+gboolean GtkWebWindow::on_drag_cancel_check(gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  owner->drag_cancel_source_ = 0;
+  if (owner->drag_inside_ && !owner->drag_dropping_) {
+    owner->drag_inside_ = false;
+    owner->drag_paths_.clear();
+    owner->send_event(events::kFileDropCancelled, "null");
+  }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkWebWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, int, int, guint time,
+                                    gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  if (!offers_uri_list(context)) {
+    gtk_drag_finish(context, FALSE, FALSE, time);
+    return TRUE;
+  }
+  owner->drag_dropping_ = true;
+  owner->drag_data_requested_ = true;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
+  return TRUE;
+}
+
+void GtkWebWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, int, int, GtkSelectionData* data,
+                                guint, guint time, gpointer self) {
+  auto* owner = static_cast<GtkWebWindow*>(self);
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  if (!owner->drag_data_requested_) return;
+  owner->drag_data_requested_ = false;
+  std::vector<std::string> paths = dropped_paths(data);
+  if (!owner->drag_dropping_) {
+    owner->drag_paths_ = paths;
+    owner->send_event(events::kFileDropHover, paths_json(paths));
+    return;
+  }
+  owner->drag_dropping_ = false;
+  owner->drag_inside_ = false;
+  owner->drag_paths_.clear();
+  widen_scopes(paths);
+  owner->send_event(events::kFileDrop, paths_json(paths));
+  gtk_drag_finish(context, TRUE, FALSE, time);
+}
+
+}  // namespace quillory::gtk
