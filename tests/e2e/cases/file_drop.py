@@ -1,0 +1,95 @@
+"""Files dragged from another program's window and dropped on the program's window."""
+
+import os
+import subprocess
+
+from harness import x11
+from harness.checks import check, check_equal
+from harness.context import e2e_test
+from harness.program import run_tool
+from harness.waiting import wait_until
+
+from .window_scenarios import absolute_position, serve_scenario, step_report
+
+DROP = r"""
+(async function () {
+  await listenTo('bridge://file-drop-hover', label, function (e) { report('hover', e.payload); });
+  await listenTo('bridge://file-drop-cancelled', label, function (e) { report('cancelled', e.payload); });
+  await listenTo('bridge://file-drop', label, async function (e) {
+    var texts = [];
+    for (var path of e.payload) texts.push(await settle(readTextFile(path)));
+    report('drop', { paths: e.payload, texts: texts });
+  });
+  var before = await settle(readTextFile(%s));
+  report('before', before);
+  await manage('setPosition', physicalAt(400, 100));
+  report('ready', null);
+})();
+"""
+
+SOURCE_CORNER = (20, 200)
+
+
+def mouse(env, *args):
+    run_tool(["xdotool", *args], env)
+
+
+@e2e_test
+def dropped_files_reach_the_page_and_the_scope(ctx):
+    helper = os.environ.get("QUILLORY_E2E_DRAG_SOURCE")
+    check(helper and os.path.exists(helper), "QUILLORY_E2E_DRAG_SOURCE names the drag helper")
+    folder = os.path.join(ctx.work_dir, "dropped")
+    os.makedirs(os.path.join(folder, "inner"))
+    files = [os.path.join(folder, name) for name in ("one.txt", "two 二.txt")]
+    for index, path in enumerate(files):
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(f"content {index}")
+    paths = files + [os.path.join(folder, "inner")]
+
+    serve_scenario(ctx, DROP % repr(files[0]).replace("'", '"'))
+    program = ctx.launch("window_events.html")
+    before = ctx.reports.wait_for("before")["data"]
+    check(not before["ok"] and "path not allowed" in before["error"],
+          f"the file is out of scope before the drop: {before!r}")
+    ctx.reports.wait_for("ready")
+
+    source = subprocess.Popen([helper, str(SOURCE_CORNER[0]), str(SOURCE_CORNER[1]), *paths],
+                              env=ctx.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        source_window = wait_until(
+            lambda: run_tool(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(source.pid),
+                              "--name", "^drag source$"], ctx.env, check=False).stdout.split(),
+            15, "the drag source window")[0]
+        sx, sy = absolute_position(ctx.env, source_window)
+        tx, ty = absolute_position(ctx.env, program.window)
+        wait_until(lambda: absolute_position(ctx.env, program.window)[0] >= 400, 10,
+                   "the program's window to move aside")
+        tx, ty = absolute_position(ctx.env, program.window)
+        env = ctx.env
+        # Press on the source and move past GTK's drag threshold, then onto the web view.
+        mouse(env, "mousemove", str(sx + 80), str(sy + 80))
+        mouse(env, "mousedown", "1")
+        for step in range(1, 6):
+            mouse(env, "mousemove", str(sx + 80 + 4 * step), str(sy + 80 + 4 * step))
+        for x in (tx + 100, tx + 300, tx + 400):
+            mouse(env, "mousemove", str(x), str(ty + 400))
+        hover = ctx.reports.wait_for("hover")["data"]
+        check_equal(hover, paths, "paths of bridge://file-drop-hover")
+        # Out again: the drag left the window.
+        mouse(env, "mousemove", str(sx + 60), str(sy + 60))
+        check_equal(ctx.reports.wait_for("cancelled")["data"], None, "bridge://file-drop-cancelled")
+        ctx.reports.clear()
+        for x in (tx + 100, tx + 300):
+            mouse(env, "mousemove", str(x), str(ty + 400))
+        check_equal(ctx.reports.wait_for("hover")["data"], paths, "the second hover")
+        mouse(env, "mouseup", "1")
+        drop = ctx.reports.wait_for("drop")["data"]
+        check_equal(drop["paths"], paths, "paths of bridge://file-drop")
+        texts = drop["texts"]
+        check_equal([t.get("value") for t in texts[:2]], ["content 0", "content 1"],
+                    "the dropped files read through Fs")
+        check(not texts[2]["ok"], "a folder does not read as a text file")
+        check_equal(ctx.reports.all("cancelled"), [], "no cancellation for a drop")
+    finally:
+        source.terminate()
+        source.wait(timeout=5)
