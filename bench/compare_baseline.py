@@ -4,16 +4,20 @@
 Measures, for each program, in the same run: 10,000 sequential round trips (App getAppName for
 Quillory, the same answer echoed by the baseline), 1,000 requests in flight at once, the time
 from process start to the page's load notice, and peak memory (VmHWM of the program and of the
-engine's helper processes). Prints each figure and Quillory's ratio to the baseline.
+engine's helper processes). Then moves a 10 MB byte array as JSON text both ways: Quillory's Fs
+"readFile" and "writeFile" of a file dropped on its window, the baseline host giving back and
+taking the same text. Prints each figure and Quillory's ratio to the baseline.
 
     bench/compare_baseline.py --quillory build/src/quillory \\
-        --baseline build/bench/baseline/quillory_bench_baseline [--runs 3]
+        --baseline build/bench/baseline/quillory_bench_baseline [--runs 3] [--only files]
 
 The page is served on the compiled-in application address (http://127.0.0.1:8741/ by default).
 Run it by hand on a quiet machine; it is not a test."""
 
 import argparse
+import json
 import os
+import shutil
 import statistics
 import sys
 import tempfile
@@ -23,6 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from harness.context import split_app_url  # noqa: E402
+from harness.drag import drag_files_onto  # noqa: E402
 from harness.desktop import Desktop  # noqa: E402
 from harness.program import Program, read_vm_hwm_kib  # noqa: E402
 from harness.server import Site  # noqa: E402
@@ -88,6 +93,51 @@ def measure_once(name, argv, desktop, site, title, timeout):
     }
 
 
+def write_pattern_file(path, size):
+    """The bytes that bench/pages/files.html expects: (i * 167 + (i >> 9) * 13) & 255."""
+    block = bytes((k * 167) & 255 for k in range(512))
+    shifted = [bytes((v + c) & 255 for v in range(256)) for c in range(256)]
+    with open(path, "wb") as f:
+        for start in range(0, size, 512):
+            f.write(block.translate(shifted[(start >> 9) * 13 & 255])[:size - start])
+
+
+def measure_files(name, argv, desktop, site, title, path, drag_source, timeout):
+    """Median read and write times of the page's rounds; Quillory's run gets the file dropped."""
+    site.reports.clear()
+    log_dir = tempfile.mkdtemp(prefix=f"quillory-bench-{name}-")
+    program = Program(argv[0], desktop.env, log_dir=log_dir, title=title, args=argv[1:])
+    with program:
+        program.start()
+        notice = site.reports.wait_for("loaded", timeout=60)
+        if notice["data"]["host"] != name:
+            raise RuntimeError(f"{name}: the page found the {notice['data']['host']} channel")
+        if name == "quillory":
+            site.reports.wait_for("drop-ready", timeout=60)
+            program.find_window()
+            drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
+                            wait_accepted=lambda: site.reports.wait_for("drop-hover"))
+        try:
+            results = site.reports.wait_for("files-results", timeout=timeout)["data"]
+        except AssertionError:
+            errors = site.reports.all("error")
+            raise RuntimeError(f"{name}: no file results; page errors: {errors}; "
+                               f"stderr: {program.stderr_text()[-2000:]}") from None
+    return {"readFile 10 MB, host to page (ms)": results["readMs"],
+            "writeFile 10 MB, page to host (ms)": results["writeMs"],
+            "both ways (ms)": results["readMs"] + results["writeMs"]}
+
+
+def print_table(title, figures, runs):
+    print(f"{title + ', median of ' + str(runs) + ' runs':<40}{'quillory':>12}{'baseline':>12}"
+          f"{'ratio':>9}")
+    for key in figures["quillory"][0]:
+        ours = statistics.median(r[key] for r in figures["quillory"])
+        base = statistics.median(r[key] for r in figures["baseline"])
+        ratio = f"{ours / base:.2f}x" if base else "-"
+        print(f"{key:<40}{ours:>12.1f}{base:>12.1f}{ratio:>9}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quillory", default="build/src/quillory")
@@ -96,6 +146,11 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--sequential", type=int, default=10000)
     parser.add_argument("--burst", type=int, default=1000)
+    parser.add_argument("--only", choices=("round-trips", "files"))
+    parser.add_argument("--file-size", type=int, default=10_000_000)
+    parser.add_argument("--file-rounds", type=int, default=3, help="timed rounds per run")
+    parser.add_argument("--drag-source", default="build/tests/e2e/quillory_drag_source",
+                        help="the e2e drag source tool, which drops the file on Quillory")
     args = parser.parse_args()
 
     host, port = split_app_url(args.app_url)
@@ -105,25 +160,39 @@ def main():
         "quillory": ([os.path.abspath(args.quillory)], "Quillory"),
     }
     figures = {name: [] for name in programs}
+    file_figures = {name: [] for name in programs}
+    work_dir = tempfile.mkdtemp(prefix="quillory-bench-files-")
+    data_path = os.path.join(work_dir, "payload.bin")
+    if args.only != "round-trips":
+        write_pattern_file(data_path, args.file_size)
     with Desktop() as desktop, Site(os.path.join(HERE, "pages"), app_host=host, app_port=port,
                                     other_origin=False, root_page="bench.html") as site:
         # Quillory always opens "/", so the counts reach the page through a script, not the URL.
         site.generated["/bench-config.js"] = (
             "text/javascript",
             f"window.BENCH = {{sequential: {args.sequential}, burst: {args.burst}}};")
+        site.generated["/files-config.js"] = (
+            "text/javascript",
+            f"window.FILES = {json.dumps({'path': data_path, 'size': args.file_size, 'rounds': args.file_rounds})};")
         for run in range(args.runs):
             for name, (argv, title) in programs.items():
-                figures[name].append(measure_once(name, argv, desktop, site, title,
-                                                  timeout=max(120, args.sequential / 50)))
+                if args.only != "files":
+                    site.root_page = "bench.html"
+                    figures[name].append(measure_once(name, argv, desktop, site, title,
+                                                      timeout=max(120, args.sequential / 50)))
+                if args.only != "round-trips":
+                    site.root_page = "files.html"
+                    file_figures[name].append(measure_files(
+                        name, argv, desktop, site, title, data_path,
+                        os.path.abspath(args.drag_source),
+                        timeout=60 + 30 * args.file_rounds * args.file_size / 10_000_000))
                 print(f"run {run + 1}/{args.runs} {name}: done", file=sys.stderr)
 
-    print(f"{'median of ' + str(args.runs) + ' runs':<36}{'quillory':>12}{'baseline':>12}"
-          f"{'ratio':>9}")
-    for key in figures["quillory"][0]:
-        ours = statistics.median(r[key] for r in figures["quillory"])
-        base = statistics.median(r[key] for r in figures["baseline"])
-        ratio = f"{ours / base:.2f}x" if base else "-"
-        print(f"{key:<36}{ours:>12.1f}{base:>12.1f}{ratio:>9}")
+    if args.only != "files":
+        print_table("round trips", figures, args.runs)
+    if args.only != "round-trips":
+        print_table("10 MB both ways", file_figures, args.runs)
+    shutil.rmtree(work_dir, ignore_errors=True)
     return 0
 
 

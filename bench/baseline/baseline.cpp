@@ -5,7 +5,8 @@
 // Usage: quillory_bench_baseline URL
 // Request text: {"id":<n>,"cmd":"getAppName"}; answer: window.__baselineAnswer(<n>, "Quillory").
 // To time big payloads: {"id":<n>,"cmd":"take","data":<JSON>} keeps the data's text and answers
-// null; {"id":<n>,"cmd":"give"} answers with the kept text as it came.
+// null; {"id":<n>,"cmd":"give"} answers with JSON.parse('<the kept text>'), the quickest way we
+// know to hand the engine a big value.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -69,8 +70,13 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
     kept_data.assign(request_data(text.get()));
     script.append(", null)");
   } else if (cmd == "give") {
-    script.reserve(script.size() + kept_data.size() + 3);
-    script.append(", ").append(kept_data).append(")");
+    script.reserve(script.size() + kept_data.size() + kept_data.size() / 64 + 16);
+    script.append(", JSON.parse('");
+    for (const char c : kept_data) {
+      if (c == '\\' || c == '\'') script.push_back('\\');
+      script.push_back(c);
+    }
+    script.append("'))");
   } else {
     script.append(", \"Quillory\")");
   }
