@@ -178,6 +178,9 @@ void GtkWebWindow::set_resizable(bool resizable) {
     if (view.width > 1) gtk_widget_set_size_request(GTK_WIDGET(view_.get()), view.width, view.height);
   }
   gtk_window_set_resizable(window_.get(), resizable);
+  // GTK hands new size hints to the window manager at its next layout; a maximise sent right
+  // after this would reach the manager first and be refused for a window of fixed size.
+  gtk_container_check_resize(GTK_CONTAINER(window_.get()));
 }
 
 void GtkWebWindow::set_title(const std::string& title) { gtk_window_set_title(window_.get(), title.c_str()); }
