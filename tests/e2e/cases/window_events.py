@@ -7,7 +7,7 @@ from harness.checks import check, check_equal
 from harness.context import e2e_test
 from harness.waiting import wait_until
 
-from .window_scenarios import serve_scenario
+from .window_scenarios import open_gate, serve_scenario
 
 CLOSE_LISTENER = r"""
 listenTo('bridge://close-requested', %s, function (e) { report('close-requested', e); })
@@ -64,7 +64,13 @@ listenTo('bridge://destroyed', null, function (e) {
       setTimeout(settled, 10);
     }
   })();
-}).then(function () { report('peer-ready', { label: label, windows: windowLabels() }); });
+}).then(function () {
+  return listenTo('bridge://close-requested', label, function () { report('peer-close-requested', null); });
+}).then(function () {
+  report('peer-ready', { label: label, windows: windowLabels() });
+  // The page owns the closing of its window: "close" destroys it without asking again.
+  return gate('close-peer');
+}).then(function () { return manage('close'); });
 """
 
 
@@ -89,7 +95,10 @@ def two_windows_hear_of_creation_and_destruction(ctx):
     check_equal(heard, {"from": "main", "windows": ["peer"]}, "the peer hears the first window go")
     check_equal(program.process.poll(), None, "one window left keeps the program running")
     x11.request_close(ctx.env, peer_window)
-    check_equal(program.wait_exit(), 0, "exit status once both windows are closed")
+    ctx.reports.wait_for("peer-close-requested")
+    check(x11.is_viewable(ctx.env, peer_window), "the peer holds its close request back")
+    open_gate(ctx, "close-peer")
+    check_equal(program.wait_exit(), 0, "exit status once the peer closed itself")
 
 
 PAGE_EVENTS = r"""
