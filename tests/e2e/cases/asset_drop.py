@@ -10,6 +10,8 @@ from harness.checks import check, check_equal
 from harness.context import e2e_test
 from harness.drag import drag_files_onto
 
+# tiny.webm: twelve 64 x 48 VP8 frames (gstreamer1.0-tools: gst-launch-1.0 videotestsrc
+# num-buffers=12 ! video/x-raw,width=64,height=48,framerate=12/1 ! vp8enc ! webmmux ! filesink).
 FIXTURES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures")
 
 
