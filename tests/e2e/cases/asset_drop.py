@@ -46,7 +46,8 @@ def dropped_files_reach_asset_scheme_and_fs(ctx):
     shutil.copyfile(os.path.join(FIXTURES, "tiny.webm"), files["video"])
     with open(files["outside"], "w") as f:
         f.write("not dropped\n")
-    video = open(files["video"], "rb").read()
+    with open(files["video"], "rb") as f:
+        video = f.read()
     ctx.site.generated["/drop-config.js"] = ("text/javascript",
                                              f"window.DROP = {json.dumps(files)};")
 
