@@ -36,8 +36,6 @@ def mouse(env, *args):
 
 @e2e_test
 def dropped_files_reach_the_page_and_the_scope(ctx):
-    helper = os.environ.get("QUILLORY_E2E_DRAG_SOURCE")
-    check(helper and os.path.exists(helper), "QUILLORY_E2E_DRAG_SOURCE names the drag helper")
     folder = os.path.join(ctx.work_dir, "dropped")
     os.makedirs(os.path.join(folder, "inner"))
     files = [os.path.join(folder, name) for name in ("one.txt", "two 二.txt")]
@@ -53,26 +51,14 @@ def dropped_files_reach_the_page_and_the_scope(ctx):
           f"the file is out of scope before the drop: {before!r}")
     ctx.reports.wait_for("ready")
 
-    source = subprocess.Popen([helper, str(SOURCE_CORNER[0]), str(SOURCE_CORNER[1]), *paths],
-                              env=ctx.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    source = start_drag_source(ctx, paths)
     try:
-        source_window = wait_until(
-            lambda: run_tool(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(source.pid),
-                              "--name", "^drag source$"], ctx.env, check=False).stdout.split(),
-            15, "the drag source window")[0]
-        sx, sy = absolute_position(ctx.env, source_window)
-        tx, ty = absolute_position(ctx.env, program.window)
+        sx, sy = absolute_position(ctx.env, source.window)
         wait_until(lambda: absolute_position(ctx.env, program.window)[0] >= 400, 10,
                    "the program's window to move aside")
         tx, ty = absolute_position(ctx.env, program.window)
         env = ctx.env
-        # Press on the source and move past GTK's drag threshold, then onto the web view.
-        mouse(env, "mousemove", str(sx + 80), str(sy + 80))
-        mouse(env, "mousedown", "1")
-        for step in range(1, 6):
-            mouse(env, "mousemove", str(sx + 80 + 4 * step), str(sy + 80 + 4 * step))
-        for x in (tx + 100, tx + 300, tx + 400):
-            mouse(env, "mousemove", str(x), str(ty + 400))
+        drag_onto(env, (sx, sy), (tx, ty))
         hover = ctx.reports.wait_for("hover")["data"]
         check_equal(hover, paths, "paths of bridge://file-drop-hover")
         # Out again: the drag left the window.
@@ -93,3 +79,73 @@ def dropped_files_reach_the_page_and_the_scope(ctx):
     finally:
         source.terminate()
         source.wait(timeout=5)
+
+
+PLAIN = r"""
+createWebview({ label: 'plain', url: 'window_drop_plain.html', fileDropEnabled: false,
+                x: 400, y: 100, title: 'Plain' })
+  .then(function () { return manage('hide'); })
+  .then(function () { report('hidden', null); });
+"""
+
+
+@e2e_test
+def drop_without_host_handling_reaches_the_page(ctx):
+    folder = os.path.join(ctx.work_dir, "plain")
+    os.makedirs(folder)
+    path = os.path.join(folder, "plain.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("plain")
+    serve_scenario(ctx, PLAIN)
+    program = ctx.launch("window_events.html")
+    ctx.reports.wait_for("plain-ready")
+    ctx.reports.wait_for("hidden")
+    plain_window = wait_until(
+        lambda: [w for w in x11.mapped_windows_of(ctx.env, program.process.pid)
+                 if x11.net_wm_name(ctx.env, w) == "Plain"], 10, "the plain window")[0]
+    source = start_drag_source(ctx, [path])
+    try:
+        tx, ty = absolute_position(ctx.env, plain_window)
+        drag_onto(ctx.env, absolute_position(ctx.env, source.window), (tx, ty))
+        # The engine answers drag positions from the page, later than GTK would; the drop
+        # waits until the page has taken the drag, and one more move carries its answer.
+        ctx.reports.wait_for("dom-dragover")
+        mouse(ctx.env, "mousemove", str(tx + 420), str(ty + 400))
+        mouse(ctx.env, "mouseup", "1")
+        # What WebKitGTK hands a page for a file list dragged in from another program: the
+        # list's type, without the addresses themselves.
+        dropped = ctx.reports.wait_for("dom-drop")["data"]
+        check("text/uri-list" in dropped["types"], f"the page's own drop event: {dropped!r}")
+        check_equal(ctx.reports.all("bridge-event"), [], "no drop events from the host")
+    finally:
+        source.terminate()
+        source.wait(timeout=5)
+
+
+def start_drag_source(ctx, paths):
+    helper = os.environ.get("QUILLORY_E2E_DRAG_SOURCE")
+    check(helper and os.path.exists(helper), "QUILLORY_E2E_DRAG_SOURCE names the drag helper")
+    source = subprocess.Popen([helper, str(SOURCE_CORNER[0]), str(SOURCE_CORNER[1]), *paths],
+                              env=ctx.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        source.window = int(wait_until(
+            lambda: run_tool(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(source.pid),
+                              "--name", "^drag source$"], ctx.env, check=False).stdout.split(),
+            15, "the drag source window")[0])
+    except BaseException:
+        source.terminate()
+        raise
+    return source
+
+
+def drag_onto(env, source_corner, target_corner):
+    """Presses on the source, moves past GTK's drag threshold, then well onto the target's
+    web view; the button stays down."""
+    sx, sy = source_corner
+    tx, ty = target_corner
+    mouse(env, "mousemove", str(sx + 80), str(sy + 80))
+    mouse(env, "mousedown", "1")
+    for step in range(1, 6):
+        mouse(env, "mousemove", str(sx + 80 + 4 * step), str(sy + 80 + 4 * step))
+    for x in (tx + 100, tx + 300, tx + 400):
+        mouse(env, "mousemove", str(x), str(ty + 400))
