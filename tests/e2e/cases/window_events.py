@@ -49,6 +49,10 @@ listenTo('bridge://destroyed', null, function (e) {
     setTimeout(function () { report('main-heard-created', { payload: e.payload, windows: windowLabels() }); });
   });
 }).then(function () {
+  return listenTo('bridge://blur', label, function (e) { report('main-blur', e.windowLabel); });
+}).then(function () {
+  return listenTo('bridge://focus', label, function (e) { report('main-focus', e.windowLabel); });
+}).then(function () {
   return createWebview({ label: 'peer', url: 'window_peer.html', title: 'Peer' });
 }).then(function (value) { report('created', value); }, function (e) { report('created', { error: e }); });
 """
@@ -89,6 +93,11 @@ def two_windows_hear_of_creation_and_destruction(ctx):
         lambda: [w for w in x11.mapped_windows_of(ctx.env, program.process.pid)
                  if w != program.window and x11.net_wm_name(ctx.env, w) == "Peer"],
         10, "the peer window to be mapped")[0]
+    # The new window takes the focus from the first one, and activating the first gives it back.
+    check_equal(ctx.reports.wait_for("main-blur")["data"], "main", "bridge://blur of the first window")
+    ctx.reports.clear()
+    x11.activate(ctx.env, program.window)
+    check_equal(ctx.reports.wait_for("main-focus")["data"], "main", "bridge://focus of the first window")
 
     x11.request_close(ctx.env, program.window)
     heard = ctx.reports.wait_for("peer-heard-destroyed")["data"]
