@@ -90,7 +90,9 @@ gboolean GtkWebWindow::on_drag_motion(GtkWidget* widget, GdkDragContext* context
     owner->drag_data_requested_ = true;
     gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
   }
-  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  // Until the list has arrived the drag is taken on trust; a list without local files is not.
+  const bool takes = owner->drag_data_requested_ || !owner->drag_paths_.empty();
+  gdk_drag_status(context, takes ? GDK_ACTION_COPY : static_cast<GdkDragAction>(0), time);
   return TRUE;
 }
 
@@ -109,8 +111,10 @@ gboolean GtkWebWindow::on_drag_cancel_check(gpointer self) {
   owner->drag_cancel_source_ = 0;
   if (owner->drag_inside_ && !owner->drag_dropping_) {
     owner->drag_inside_ = false;
+    // Only a drag that was announced as hovering is announced as cancelled.
+    const bool announced = !owner->drag_paths_.empty();
     owner->drag_paths_.clear();
-    owner->send_event(events::kFileDropCancelled, "null");
+    if (announced) owner->send_event(events::kFileDropCancelled, "null");
   }
   return G_SOURCE_REMOVE;
 }
@@ -137,12 +141,17 @@ void GtkWebWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, int,
   std::vector<std::string> paths = dropped_paths(data);
   if (!owner->drag_dropping_) {
     owner->drag_paths_ = paths;
-    owner->send_event(events::kFileDropHover, paths_json(paths));
+    if (!paths.empty()) owner->send_event(events::kFileDropHover, paths_json(paths));
     return;
   }
   owner->drag_dropping_ = false;
   owner->drag_inside_ = false;
   owner->drag_paths_.clear();
+  // Addresses that are not local files make no drop: like any other dragged data, they are declined.
+  if (paths.empty()) {
+    gtk_drag_finish(context, FALSE, FALSE, time);
+    return;
+  }
   widen_scopes(paths);
   owner->send_event(events::kFileDrop, paths_json(paths));
   gtk_drag_finish(context, TRUE, FALSE, time);
