@@ -36,6 +36,35 @@ TEST(JsonParse, PacksByteArraysAndUnpacksMixedOnes) {
   EXPECT_EQ(to_text(*mixed), R"([0,1,256,"x",2])");
 }
 
+TEST(JsonParse, ReadsNumericArraysWhateverTheyHold) {
+  struct Case {
+    std::string_view text;
+    Value::Kind kind;
+    std::string_view compact;
+  };
+  for (const auto& c : std::vector<Case>{
+           {" [ 1 , 2 ,3 ] ", Value::Kind::Bytes, "[1,2,3]"},
+           {"[0,255]", Value::Kind::Bytes, "[0,255]"},
+           {"[1,2.5]", Value::Kind::Array, "[1,2.5]"},
+           {"[255,256]", Value::Kind::Array, "[255,256]"},
+           {"[1e2,3]", Value::Kind::Array, "[100.0,3]"},
+           {"[0,[1,2],\"x\"]", Value::Kind::Array, "[0,[1,2],\"x\"]"},
+           {"{\"a\":[7,8],\"b\":[9]}", Value::Kind::Object, "{\"a\":[7,8],\"b\":[9]}"},
+       }) {
+    auto parsed = parse(c.text);
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
+    EXPECT_EQ(parsed->kind(), c.kind) << c.text;
+    EXPECT_EQ(to_text(*parsed), c.compact) << c.text;
+  }
+  for (std::string_view bad : {"[01]", "[1,tru]", "[1,]", "[1 2]", "[1,2"}) {
+    EXPECT_FALSE(parse(bad)) << bad;
+  }
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "[1,";
+  deep += "1" + std::string(200, ']');
+  EXPECT_FALSE(parse(deep));
+}
+
 TEST(JsonParse, RefusesMalformedInput) {
   const std::string deep(200, '[');
   for (std::string_view text : std::vector<std::string_view>{"", "{", "[1,]", "{\"a\":1}x", "nul", "{'a':1}", "\"\\ud800\"", "01",

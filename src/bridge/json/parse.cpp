@@ -38,8 +38,49 @@ std::string describe(simdjson::error_code code) {
   }
 }
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reads "[n,n,...]" whose elements are all integers from 0 to 255 written plainly (no sign,
+// fraction, exponent or leading zero). Anything else is left to the general reader.
+std::optional<std::vector<std::uint8_t>> scan_byte_array(std::string_view raw) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(raw.size() / 3 + 1);
+  const char* p = raw.data();
+  const char* end = p + raw.size();
+  if (p == end || *p++ != '[') return std::nullopt;
+  while (true) {
+    while (p < end && is_space(*p)) ++p;
+    if (p == end || *p < '0' || *p > '9') return std::nullopt;
+    unsigned number = static_cast<unsigned>(*p++ - '0');
+    if (number != 0) {
+      for (int digits = 1; p < end && *p >= '0' && *p <= '9'; ++digits) {
+        if (digits == 3) return std::nullopt;
+        number = number * 10 + static_cast<unsigned>(*p++ - '0');
+      }
+    }
+    if (number > 255 || (p < end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')))) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(number));
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) return std::nullopt;
+    if (*p == ',') {
+      ++p;
+      continue;
+    }
+    if (*p != ']') return std::nullopt;
+    ++p;
+    while (p < end && is_space(*p)) ++p;
+    return p == end ? std::optional(std::move(bytes)) : std::nullopt;
+  }
+}
+
 class Builder {
  public:
+  // `fast_bytes` lets arrays that start with a digit be read by scan_byte_array; `depth` is the
+  // nesting depth of the document's root.
+  explicit Builder(bool fast_bytes = true, int depth = 0) : fast_bytes_(fast_bytes), base_depth_(depth) {}
+
   Value root(od::document& doc) {
     od::json_type type;
     check(doc.type().get(type));
@@ -47,12 +88,12 @@ class Builder {
       case od::json_type::array: {
         od::array array;
         check(doc.get_array().get(array));
-        return build_array(array, 1);
+        return build_array(array, base_depth_ + 1);
       }
       case od::json_type::object: {
         od::object object;
         check(doc.get_object().get(object));
-        return build_object(object, 1);
+        return build_object(object, base_depth_ + 1);
       }
       case od::json_type::number: {
         std::string_view token;
@@ -82,6 +123,9 @@ class Builder {
   }
 
  private:
+  bool fast_bytes_;
+  int base_depth_;
+
   static void check(simdjson::error_code code) {
     if (code) throw Failure{code};
   }
@@ -115,6 +159,7 @@ class Builder {
     check(value.type().get(type));
     switch (type) {
       case od::json_type::array: {
+        if (fast_bytes_ && starts_with_digit(value.raw_json_token())) return build_numeric_array(value, depth + 1);
         od::array array;
         check(value.get_array().get(array));
         return build_array(array, depth + 1);
@@ -148,6 +193,31 @@ class Builder {
       }
     }
     throw Failure{simdjson::TAPE_ERROR};
+  }
+
+  // The token of an array begins at its "["; the input goes on past it, padded.
+  static bool starts_with_digit(std::string_view token) {
+    const char* p = token.data() + 1;
+    while (is_space(*p)) ++p;
+    return *p >= '0' && *p <= '9';
+  }
+
+  // File contents arrive as long arrays of small integers: one tight scan over their text
+  // reads them several times faster than element by element. An array that turns out to be
+  // something else is read again by the general reader, without this shortcut below it, so no
+  // text is read more than twice.
+  Value build_numeric_array(od::value value, int depth) {
+    if (depth > kMaxDepth) throw Failure{simdjson::DEPTH_ERROR};
+    od::array array;
+    check(value.get_array().get(array));
+    std::string_view raw;
+    check(array.raw_json().get(raw));
+    if (auto bytes = scan_byte_array(raw)) return Value(Bytes{std::move(*bytes)});
+    thread_local od::parser nested_parser;
+    simdjson::padded_string copy(raw);
+    od::document doc;
+    check(nested_parser.iterate(copy).get(doc));
+    return Builder(false, depth - 1).root(doc);
   }
 
   // Byte arrays stay packed while every element so far is an integer from 0 to 255; the first
