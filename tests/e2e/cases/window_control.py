@@ -1,8 +1,11 @@
 """Window commands from the page, checked from outside with the window manager's own view."""
 
+import re
+
 from harness import x11
 from harness.checks import check, check_equal
 from harness.context import e2e_test
+from harness.program import run_tool
 from harness.waiting import wait_until
 
 from .window_scenarios import (frame_extents, open_gate, outer_position, serve_scenario,
@@ -51,6 +54,14 @@ COMMANDS = r"""
   await step('hide', function () { return manage('hide'); });
   await step('is-visible', function () { return manage('isVisible'); });
   await step('show', function () { return manage('show'); });
+  await step('icon', function () {
+    var red = [255, 0, 0, 255];
+    return manage('setIcon', { icon: { rgba: red.concat(red, red, red), width: 2, height: 2 } });
+  });
+  await step('min-size', function () { return manage('setMinSize', physical(500, 400)); });
+  await step('no-min-size', function () { return manage('setMinSize', null); });
+  await step('attention', function () { return manage('requestUserAttention', { type: 'Critical' }); });
+  await step('no-attention', function () { return manage('requestUserAttention', null); });
   await step('facts', async function () {
     return { scale: await manage('scaleFactor'), monitors: await manage('availableMonitors'),
              current: await manage('currentMonitor'), primary: await manage('primaryMonitor'),
@@ -58,6 +69,13 @@ COMMANDS = r"""
   });
 })();
 """
+
+
+def min_size(env, window):
+    """The program-specified minimum size of WM_NORMAL_HINTS, (0, 0) without one."""
+    out = run_tool(["xprop", "-id", str(window), "WM_NORMAL_HINTS"], env).stdout
+    match = re.search(r"minimum size: (\d+) by (\d+)", out)
+    return (int(match.group(1)), int(match.group(2))) if match else (0, 0)
 
 
 def through(ctx, name):
@@ -158,6 +176,25 @@ def window_commands_change_the_window(ctx):
     through(ctx, "show")
     wait_until(lambda: x11.is_viewable(env, window), 10, "the window to be mapped again")
     open_gate(ctx, "show")
+
+    through(ctx, "icon")
+    wait_until(lambda: "Icon (2 x 2)" in run_tool(["xprop", "-id", str(window), "_NET_WM_ICON"], env).stdout,
+               10, "the 2 x 2 icon in _NET_WM_ICON")
+    open_gate(ctx, "icon")
+    through(ctx, "min-size")
+    wait_until(lambda: min_size(env, window) == (500, 400 + menu_height), 10,
+               "the minimum size (web view and menu bar) in WM_NORMAL_HINTS")
+    open_gate(ctx, "min-size")
+    through(ctx, "no-min-size")
+    wait_until(lambda: min_size(env, window)[0] < 500, 10, "the minimum size to be lifted")
+    open_gate(ctx, "no-min-size")
+    through(ctx, "attention")
+    wait_until(lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" in wm_state(env, window), 10, "urgency")
+    open_gate(ctx, "attention")
+    through(ctx, "no-attention")
+    wait_until(lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" not in wm_state(env, window), 10,
+               "the urgency to end")
+    open_gate(ctx, "no-attention")
 
     facts = through(ctx, "facts")
     screen = {"width": 1280, "height": 1024}
