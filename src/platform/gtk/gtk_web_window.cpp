@@ -6,7 +6,6 @@
 #include "host/border_resize.hpp"
 #include "platform/gtk/channel_script.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
-#include "platform/gtk/uri_schemes_gtk.hpp"
 
 namespace quillory::gtk {
 namespace {
@@ -152,7 +151,6 @@ Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebCon
   g_object_unref(settings);
   if (view == nullptr) return Error::other("failed to create webview: WebKit made no web view");
   view_ = retain_object(WEBKIT_WEB_VIEW(view));
-  if (prepared.local) enable_uri_schemes(view_.get(), prepared.origin, loop_);
   if (prepared.settings.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
