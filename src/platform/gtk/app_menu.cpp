@@ -24,14 +24,14 @@ constexpr ItemSpec kMinimize{"_Minimize", 0, GdkModifierType(0), MenuCommand::Mi
 GtkWidget* build_submenu(const char* title, std::initializer_list<ItemSpec> items,
                          void (*activate)(GtkMenuItem*, gpointer), gpointer data) {
   GtkWidget* menu = gtk_menu_new();
-  for (const auto& spec : items) {
-    GtkWidget* item = gtk_menu_item_new_with_mnemonic(spec.label);
-    if (spec.key != 0) {
+  for (const auto& entry : items) {
+    GtkWidget* item = gtk_menu_item_new_with_mnemonic(entry.label);
+    if (entry.key != 0) {
       // The shortcut is only shown: the keys themselves go to the page as typed, and Alt+F4
       // belongs to the window manager.
-      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), spec.key, spec.modifiers);
+      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), entry.key, entry.modifiers);
     }
-    g_object_set_data(G_OBJECT(item), kCommandKey, GINT_TO_POINTER(static_cast<int>(spec.command)));
+    g_object_set_data(G_OBJECT(item), kCommandKey, GINT_TO_POINTER(static_cast<int>(entry.command)));
     g_signal_connect(item, "activate", G_CALLBACK(activate), data);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   }

@@ -109,8 +109,8 @@ class GtkWebWindow : public platform::WebWindow, public platform::WindowControl 
   static void on_view_size_allocate(GtkWidget* widget, GdkRectangle* allocation, gpointer self);
   static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_focus_change(GtkWidget* widget, GdkEvent* event, gpointer self);
-  static void on_scale_factor(GObject* object, GParamSpec* spec, gpointer self);
-  static void on_theme_setting(GObject* object, GParamSpec* spec, gpointer self);
+  static void on_scale_factor(GObject* object, GParamSpec* pspec, gpointer self);
+  static void on_theme_setting(GObject* object, GParamSpec* pspec, gpointer self);
   static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, gpointer self);
   static void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint time, gpointer self);
   static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, gpointer self);
