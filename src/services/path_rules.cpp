@@ -11,19 +11,22 @@ void append_text(const PathRules& rules, std::string& out, std::string_view name
   out += name;
 }
 
+// Adds one name: through `append_path`, or as text so that no name can reset the result.
+void append_name(const PathRules& rules, std::string& out, std::string_view name, bool names_as_text) {
+  if (names_as_text) {
+    append_text(rules, out, name);
+  } else {
+    out = rules.append_path(out, name);
+  }
+}
+
 // Joins components one by one, names either through `append_path` or as text.
 std::string render(const PathRules& rules, const std::vector<Component>& components, bool names_as_text) {
   std::string out;
   for (const auto& component : components) {
     switch (component.kind) {
       case ComponentKind::Root: out = rules.append_path(out, separator_text(rules)); break;
-      case ComponentKind::Normal:
-        if (names_as_text) {
-          append_text(rules, out, component.text);
-        } else {
-          out = rules.append_path(out, component.text);
-        }
-        break;
+      case ComponentKind::Normal: append_name(rules, out, component.text, names_as_text); break;
       case ComponentKind::Prefix:
       case ComponentKind::CurDir:
       case ComponentKind::ParentDir: out = rules.append_path(out, component.text); break;
@@ -52,13 +55,7 @@ std::string normalize(const PathRules& rules, std::string_view path, bool names_
     switch (component.kind) {
       case ComponentKind::CurDir: break;
       case ComponentKind::ParentDir: out = drop_last_component(rules, out, names_as_text); break;
-      case ComponentKind::Normal:
-        if (names_as_text) {
-          append_text(rules, out, component.text);
-        } else {
-          out = rules.append_path(out, component.text);
-        }
-        break;
+      case ComponentKind::Normal: append_name(rules, out, component.text, names_as_text); break;
       case ComponentKind::Root: out = rules.append_path(out, separator_text(rules)); break;
       case ComponentKind::Prefix: out = rules.append_path(out, component.text); break;
     }

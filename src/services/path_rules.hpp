@@ -32,6 +32,33 @@ struct PathRules {
   bool (*is_absolute)(std::string_view path);
 };
 
+// Appends the named components of `path` from `from` on, as both flavours split them:
+// separators (as `is_separator` sees them) are skipped, "." is kept only as the first component
+// of a relative path, ".." and every other name are kept.
+template <class IsSeparator>
+void split_names(std::string_view path, std::size_t from, bool rooted, IsSeparator is_separator,
+                 std::vector<Component>& out) {
+  bool first = true;
+  for (std::size_t i = from; i < path.size();) {
+    if (is_separator(path[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    const std::string_view text = path.substr(i, end - i);
+    if (text == "..") {
+      out.push_back({ComponentKind::ParentDir, text, i, end});
+    } else if (text == ".") {
+      if (first && !rooted) out.push_back({ComponentKind::CurDir, text, i, end});
+    } else {
+      out.push_back({ComponentKind::Normal, text, i, end});
+    }
+    first = false;
+    i = end;
+  }
+}
+
 const PathRules& windows_rules();
 const PathRules& posix_rules();
 // The rules of the system this program runs on.

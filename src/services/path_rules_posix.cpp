@@ -14,25 +14,7 @@ std::vector<Component> components(std::string_view path) {
     out.push_back({ComponentKind::Root, "/", 0, 1});
     i = 1;
   }
-  bool first = true;
-  while (i < path.size()) {
-    if (path[i] == '/') {
-      ++i;
-      continue;
-    }
-    std::size_t end = path.find('/', i);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view text = path.substr(i, end - i);
-    if (text == "..") {
-      out.push_back({ComponentKind::ParentDir, text, i, end});
-    } else if (text == ".") {
-      if (first && !rooted) out.push_back({ComponentKind::CurDir, text, i, end});
-    } else {
-      out.push_back({ComponentKind::Normal, text, i, end});
-    }
-    first = false;
-    i = end;
-  }
+  split_names(path, i, rooted, is_separator, out);
   return out;
 }
 

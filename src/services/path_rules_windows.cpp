@@ -72,25 +72,7 @@ std::vector<Component> components(std::string_view path) {
     out.push_back({ComponentKind::Root, "\\", i, i});
   }
   const bool rooted = !out.empty() && out.back().kind == ComponentKind::Root;
-  bool first = true;
-  while (i < path.size()) {
-    if (separator(path[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < path.size() && !separator(path[end])) ++end;
-    const std::string_view text = path.substr(i, end - i);
-    if (text == "..") {
-      out.push_back({ComponentKind::ParentDir, text, i, end});
-    } else if (text == ".") {
-      if (first && !rooted) out.push_back({ComponentKind::CurDir, text, i, end});
-    } else {
-      out.push_back({ComponentKind::Normal, text, i, end});
-    }
-    first = false;
-    i = end;
-  }
+  split_names(path, i, rooted, separator, out);
   return out;
 }
 
