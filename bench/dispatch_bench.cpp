@@ -2,12 +2,13 @@
 // 10 MB byte arrays in both directions.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
+
 #include "bridge/answer.hpp"
 #include "bridge/dispatcher.hpp"
 #include "bridge/json/parse.hpp"
 #include "bridge/json/read.hpp"
 #include "bridge/json/write.hpp"
-#include "host/allocator.hpp"
 #include "platform/headless/headless.hpp"
 #include "services/app_module.hpp"
 #include "services/module_table.hpp"
@@ -15,21 +16,10 @@
 namespace quillory {
 namespace {
 
-// The program tunes its allocator at start; measure under the same conditions.
-const bool kAllocatorTuned = (tune_allocator_for_large_messages(), true);
+using bench::pseudo_random_bytes;
 
 constexpr std::string_view kSmallCall =
     R"({"cmd":"bridge","callback":3141592653,"error":2718281828,"__bridgeModule":"App","message":{"cmd":"getAppName"}})";
-
-std::vector<std::uint8_t> pseudo_random_bytes(std::size_t size) {
-  std::vector<std::uint8_t> bytes(size);
-  std::uint32_t state = 12345;
-  for (auto& b : bytes) {
-    state = state * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(state >> 16);
-  }
-  return bytes;
-}
 
 // Everything the UI thread and one task do for a small call, without the thread hop.
 void BM_SmallCallHostWork(benchmark::State& state) {

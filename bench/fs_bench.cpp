@@ -2,6 +2,8 @@
 // text to file on disk, and a 10 MB "readFile" from disk to answer script.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "bridge/answer.hpp"
 #include "bridge/json/parse.hpp"
 #include "bridge/json/write.hpp"
-#include "host/allocator.hpp"
 #include "host/shared_state.hpp"
 #include "services/file_write.hpp"
 #include "services/fs_module.hpp"
@@ -18,20 +19,9 @@
 namespace quillory {
 namespace {
 
-// The program tunes its allocator at start; measure under the same conditions.
-const bool kAllocatorTuned = (tune_allocator_for_large_messages(), true);
+using bench::pseudo_random_bytes;
 
 constexpr std::size_t kPayload = 10'000'000;
-
-std::vector<std::uint8_t> pseudo_random_bytes(std::size_t size) {
-  std::vector<std::uint8_t> bytes(size);
-  std::uint32_t state = 12345;
-  for (auto& b : bytes) {
-    state = state * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(state >> 16);
-  }
-  return bytes;
-}
 
 // A folder of its own under the temporary folder, permitted in a fresh file scope.
 struct Workspace {
