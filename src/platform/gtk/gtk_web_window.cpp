@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_web_window.hpp"
 
+#include <memory>
+
 #include <cmath>
 #include <optional>
 
@@ -281,14 +283,14 @@ void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
   auto* owner = static_cast<GtkWebWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (owner->destroyed_ || !jsc_value_is_string(value)) return;
-  char* raw = jsc_value_to_string(value);
-  const std::string message(raw);
-  g_free(raw);
+  // Large messages (file contents) are read in place rather than copied once more.
+  const std::unique_ptr<char, decltype(&g_free)> raw(jsc_value_to_string(value), &g_free);
+  const std::string_view message(raw.get());
   // The sending script puts the origin of its document first, on a line of its own.
   const auto newline = message.find('\n');
   if (newline == std::string::npos) return;
-  const std::string_view origin = std::string_view(message).substr(0, newline);
-  const std::string_view text = std::string_view(message).substr(newline + 1);
+  const std::string_view origin = message.substr(0, newline);
+  const std::string_view text = message.substr(newline + 1);
   if (text == kLeftMouseDown || text == kMouseMove) {
     owner->handle_pointer_message(text == kLeftMouseDown);
     return;
