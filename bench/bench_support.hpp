@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/allocator.hpp"
+#include "core/allocator.hpp"
 
 namespace quillory::bench {
 

@@ -6,12 +6,12 @@
 
 #include "bridge/answer.hpp"
 #include "bridge/dispatcher.hpp"
-#include "bridge/json/parse.hpp"
-#include "bridge/json/read.hpp"
-#include "bridge/json/write.hpp"
+#include "json/parse.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
 #include "platform/headless/headless.hpp"
-#include "services/app_module.hpp"
-#include "services/module_table.hpp"
+#include "services/app/app_module.hpp"
+#include "host/module_table.hpp"
 
 namespace quillory {
 namespace {
@@ -42,9 +42,15 @@ void BM_SmallCallThroughDispatcher(benchmark::State& state) {
   auto config = make_builtin_config("https://app.example.test/");
   auto native = std::make_shared<platform::HeadlessWindow>();
   auto window = std::make_shared<Window>("main", native);
-  Dispatcher dispatcher(loop, TaskPool::shared(), config,
-                        make_module_table(ModuleDeps{loop, config, std::make_shared<SharedState>(),
-                                                     std::make_shared<WindowRegistry>()}));
+  SharedState shared;
+  shared.env = PathEnvironment::process();
+  shared.scopes = std::make_shared<PathScopes>();
+  struct NoWindows final : WindowFactory {
+    Result<WindowHandle> create_window(const WindowHandle&, const WindowConfig&) override {
+      return Error(ErrorKind::CreateWindow);
+    }
+  } no_windows;
+  Dispatcher dispatcher(loop, TaskPool::shared(), config, make_module_table(ModuleDeps{loop, shared, no_windows}));
   for (auto _ : state) {
     dispatcher.handle_request(window, kSmallCall);
     loop.run_until([&] { return !native->scripts.empty(); });

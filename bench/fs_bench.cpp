@@ -9,12 +9,12 @@
 #include <filesystem>
 
 #include "bridge/answer.hpp"
-#include "bridge/json/parse.hpp"
-#include "bridge/json/write.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
 #include "host/shared_state.hpp"
-#include "services/file_write.hpp"
-#include "services/fs_module.hpp"
-#include "services/path_scope.hpp"
+#include "services/fs/file_write.hpp"
+#include "services/fs/fs_module.hpp"
+#include "services/paths/path_scope.hpp"
 
 namespace quillory {
 namespace {
@@ -29,17 +29,15 @@ struct Workspace {
     std::string name = (std::filesystem::temp_directory_path() / "quillory-bench-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) std::abort();
     folder = std::filesystem::canonical(name).string();
-    shared->put(PathEnvironment::from_process());
-    auto file_scope = std::make_shared<FsScope>();
-    if (!file_scope->scope.add_folder(folder, true).ok()) std::abort();
-    shared->put(std::move(file_scope));
+    if (!files.add_folder(folder, true).ok()) std::abort();
   }
   ~Workspace() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
   std::string folder;
-  std::shared_ptr<SharedState> shared = std::make_shared<SharedState>();
+  std::shared_ptr<PathEnvironment> env = PathEnvironment::from_process();
+  PathScope files;
   std::shared_ptr<const BuiltinConfig> config = make_builtin_config("https://app.example.test/");
 };
 
@@ -61,7 +59,7 @@ void count_bytes(benchmark::State& state) {
 void BM_WriteFileEnvelope(benchmark::State& state) {
   Workspace workspace;
   const std::string envelope = write_envelope(workspace.folder + "/out.bin", pseudo_random_bytes(kPayload));
-  auto read = fs_api::module(workspace.shared).read;
+  auto read = fs_api::module({*workspace.env, workspace.files}).read;
   for (auto _ : state) {
     auto parsed = json::parse(envelope);
     auto operation = read(*parsed->find("message"));
@@ -77,7 +75,7 @@ BENCHMARK(BM_WriteFileEnvelope)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WriteFileEnvelopeParseAndRead(benchmark::State& state) {
   Workspace workspace;
   const std::string envelope = write_envelope(workspace.folder + "/out.bin", pseudo_random_bytes(kPayload));
-  auto read = fs_api::module(workspace.shared).read;
+  auto read = fs_api::module({*workspace.env, workspace.files}).read;
   for (auto _ : state) {
     auto parsed = json::parse(envelope);
     auto operation = read(*parsed->find("message"));
@@ -110,7 +108,7 @@ void BM_ReadFileAnswerScript(benchmark::State& state) {
   json::append_string(message, path);
   message += "}";
   const auto parsed = json::parse(message);
-  auto read = fs_api::module(workspace.shared).read;
+  auto read = fs_api::module({*workspace.env, workspace.files}).read;
   std::size_t script_size = 0;
   for (auto _ : state) {
     auto operation = read(*parsed);

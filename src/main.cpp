@@ -1,8 +1,8 @@
 // The process entry: the built-in configuration, handed to the host.
 #include <string>
 
-#include "host/allocator.hpp"
-#include "host/config.hpp"
+#include "core/allocator.hpp"
+#include "core/config.hpp"
 #include "platform/gtk/entry.hpp"
 
 int main() {

@@ -1,6 +1,6 @@
 #include "bridge/answer.hpp"
 
-#include "bridge/json/write.hpp"
+#include "json/write.hpp"
 
 namespace quillory {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/error.hpp"
-#include "host/window.hpp"
-#include "platform/event_loop.hpp"
+#include "base/error.hpp"
+#include "core/window.hpp"
+#include "platform/api/event_loop.hpp"
 
 namespace quillory {
 

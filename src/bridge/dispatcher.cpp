@@ -1,10 +1,11 @@
 #include "bridge/dispatcher.hpp"
 
 #include <exception>
+#include <stdexcept>
 
 #include "bridge/answer.hpp"
-#include "bridge/json/parse.hpp"
-#include "bridge/window_features.hpp"
+#include "json/parse.hpp"
+#include "services/window/window_features.hpp"
 
 namespace quillory {
 
@@ -19,6 +20,8 @@ namespace {
 
 constexpr std::string_view kPageLoadNotice = "__initialized";
 constexpr std::string_view kPluginPrefix = "plugin:";
+// The rejection of an operation that failed with something other than a standard exception.
+constexpr std::string_view kUnknownFailure = "the operation failed unexpectedly";
 
 // Takes the four envelope fields out of `value`, leaving the arguments behind.
 Envelope read_envelope(json::Value& value) {
@@ -57,13 +60,15 @@ std::optional<std::string_view> unknown_variant_name(std::string_view text) {
 }  // namespace
 
 Dispatcher::Dispatcher(platform::EventLoop& loop, TaskPool& pool, std::shared_ptr<const BuiltinConfig> config,
-                       std::vector<ModuleEntry> modules)
+                       ModuleTable modules)
     : loop_(loop),
       pool_(pool),
       config_(std::move(config)),
       app_origin_(config_->app_origin()),
       modules_(std::move(modules)) {
-  for (const auto& module : modules_) module_names_.push_back(module.name);
+  for (std::size_t i = 0; i < kModuleCount; ++i) {
+    if (modules_[i].name != kModuleNames[i]) throw std::logic_error("module table out of order");
+  }
 }
 
 void Dispatcher::on_web_message(const WindowHandle& window, std::string_view document_origin,
@@ -114,7 +119,7 @@ void Dispatcher::call_module(const WindowHandle& window, json::Value args, const
     if (entry.name == name) module = &entry;
   }
   auto operation = json::read_or_error([&]() -> Operation {
-    if (module == nullptr) json::fail_variant(name, module_names_);
+    if (module == nullptr) json::fail_variant(name, kModuleNames);
     const json::Value* message = args.find("message");
     if (message == nullptr) json::fail_missing("message");
     auto read = module->read(*message);
@@ -127,8 +132,8 @@ void Dispatcher::call_module(const WindowHandle& window, json::Value args, const
     const auto unknown = unknown_variant_name(description);
     if (unknown && *unknown == name) {
       answer.reject("The `" + name + "` module is not enabled. You must enable one of its APIs in the allowlist.");
-    } else if (unknown && name == "Window") {
-      answer.reject(Error::not_allowed(window_feature_name(*unknown)));
+    } else if (unknown && module->refuse_unknown != nullptr) {
+      answer.reject(module->refuse_unknown(*unknown));
     } else {
       answer.reject(description);
     }
@@ -146,6 +151,10 @@ void Dispatcher::call_module(const WindowHandle& window, json::Value args, const
     } catch (const std::exception& failure) {
       // A fault inside an operation still settles its request.
       answer.reject(Error(ErrorKind::Task, failure.what()));
+    } catch (const json::ReadError& failure) {
+      answer.reject(failure.description);
+    } catch (...) {
+      answer.reject(Error(ErrorKind::Task, std::string(kUnknownFailure)));
     }
   });
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bridge/module.hpp"
-#include "host/config.hpp"
-#include "host/task_pool.hpp"
-#include "host/window.hpp"
-#include "platform/event_loop.hpp"
+#include "core/config.hpp"
+#include "core/task_pool.hpp"
+#include "core/window.hpp"
+#include "platform/api/event_loop.hpp"
 
 namespace quillory {
 
@@ -20,9 +20,9 @@ class Dispatcher {
  public:
   using PageLoadHook = std::function<void(const WindowHandle&, const std::string& url)>;
 
-  // `modules` holds one entry per name of kModuleNames.
+  // `modules[i]` is the module named kModuleNames[i].
   Dispatcher(platform::EventLoop& loop, TaskPool& pool, std::shared_ptr<const BuiltinConfig> config,
-             std::vector<ModuleEntry> modules);
+             ModuleTable modules);
 
   // UI thread. The web view's message channel: only documents of the application origin reach
   // the dispatcher; messages from any other document are dropped unanswered.
@@ -40,8 +40,7 @@ class Dispatcher {
   TaskPool& pool_;
   std::shared_ptr<const BuiltinConfig> config_;
   std::string app_origin_;
-  std::vector<ModuleEntry> modules_;
-  std::vector<std::string_view> module_names_;
+  ModuleTable modules_;
   std::vector<PageLoadHook> page_load_hooks_;
 };
 

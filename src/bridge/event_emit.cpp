@@ -1,7 +1,7 @@
 #include "bridge/event_emit.hpp"
 
 #include "bridge/event_scripts.hpp"
-#include "bridge/json/write.hpp"
+#include "json/write.hpp"
 
 namespace quillory::events {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/error.hpp"
+#include "base/error.hpp"
 #include "bridge/event_listeners.hpp"
-#include "host/window.hpp"
-#include "host/window_registry.hpp"
-#include "platform/event_loop.hpp"
+#include "core/window.hpp"
+#include "core/window_registry.hpp"
+#include "platform/api/event_loop.hpp"
 
 namespace quillory::events {
 

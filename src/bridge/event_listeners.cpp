@@ -46,16 +46,6 @@ bool ListenerRegistry::holds_close_request(const WindowHandle& window) const {
   return has(window, Key{window->label(), std::string(kCloseRequested)});
 }
 
-std::shared_ptr<ListenerRegistry> listener_registry(SharedState& state) {
-  // Serialises the look-up and the first put, so two callers never make two registries.
-  static std::mutex creation_mutex;
-  std::lock_guard lock(creation_mutex);
-  if (auto existing = state.get<ListenerRegistry>()) return existing;
-  auto created = std::make_shared<ListenerRegistry>();
-  state.put(created);
-  return created;
-}
-
 std::uint64_t draw_listener_id() {
   thread_local std::mt19937_64 generator = [] {
     std::random_device source;

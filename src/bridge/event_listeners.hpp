@@ -11,8 +11,7 @@
 #include <set>
 #include <string>
 
-#include "host/shared_state.hpp"
-#include "host/window.hpp"
+#include "core/window.hpp"
 
 namespace quillory::events {
 
@@ -53,9 +52,6 @@ class ListenerRegistry {
   mutable std::mutex listeners_mutex_;
   std::map<std::weak_ptr<Window>, Listeners, std::owner_less<>> listeners_;
 };
-
-// Any thread. The process's listener registry, kept in the shared state; created on first use.
-std::shared_ptr<ListenerRegistry> listener_registry(SharedState& state);
 
 // Any thread. A uniformly random 64-bit listener id from this thread's generator.
 std::uint64_t draw_listener_id();

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "bridge/json/write.hpp"
+#include "json/write.hpp"
 
 namespace quillory::events {
 

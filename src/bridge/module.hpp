@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/error.hpp"
-#include "bridge/json/read.hpp"
-#include "bridge/json/value.hpp"
-#include "bridge/json/write.hpp"
-#include "bridge/unique_function.hpp"
-#include "host/config.hpp"
-#include "host/window.hpp"
+#include "base/error.hpp"
+#include "json/read.hpp"
+#include "json/value.hpp"
+#include "json/write.hpp"
+#include "base/unique_function.hpp"
+#include "core/config.hpp"
+#include "core/window.hpp"
 
 namespace quillory {
 
@@ -37,15 +37,27 @@ using Outcome = Result<JsonText>;
 using Operation = UniqueFunction<Outcome(const CallContext&)>;
 using ModuleReader = std::function<Result<Operation, json::ReadError>(const json::Value& message)>;
 
+// The refusal of an operation name that a module's reader does not know, where the module
+// answers it with a text of its own instead of the reader's "unknown variant" description.
+using UnknownOperationRefusal = Error (*)(std::string_view name);
+
 struct ModuleEntry {
   std::string_view name;
   ModuleReader read;
+  UnknownOperationRefusal refuse_unknown = nullptr;
 };
 
 // The modules in table order: the order the reader lists them in its error texts.
-inline constexpr std::array<std::string_view, 13> kModuleNames = {
+inline constexpr std::size_t kModuleCount = 13;
+inline constexpr std::array<std::string_view, kModuleCount> kModuleNames = {
     "App",   "Process", "Fs",           "Os",   "Path",           "Window",   "Shell",
     "Event", "Dialog",  "Notification", "Http", "GlobalShortcut", "Clipboard"};
+
+using ModuleTable = std::array<ModuleEntry, kModuleCount>;
+
+// The entry of a module whose operations are not built yet: every operation name is unknown to
+// it.
+ModuleEntry module_without_operations(std::string_view name);
 
 // Reads a module's `message` with a typed reader and binds the result to a run step:
 // `read_op(message)` returns an operation value that may throw json::ReadError, and

@@ -4,7 +4,7 @@
 
 #include "bridge/answer.hpp"
 #include "bridge/event_scripts.hpp"
-#include "bridge/json/write.hpp"
+#include "json/write.hpp"
 
 namespace quillory::resources {
 extern const std::string_view script_post_message;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/config.hpp"
+#include "core/config.hpp"
 
 namespace quillory {
 

@@ -1,12 +1,11 @@
 #pragma once
-// How the window module opens a window that a page asked for. Start-up puts the platform's
-// factory into the shared state; the module finds it there on each "createWebview".
+// How the window module opens a window that a page asked for; start-up hands the host's
+// window lifecycle to the module as this interface.
 #include <memory>
 
-#include "bridge/error.hpp"
-#include "host/config.hpp"
-#include "host/shared_state.hpp"
-#include "host/window.hpp"
+#include "base/error.hpp"
+#include "core/config.hpp"
+#include "core/window.hpp"
 
 namespace quillory {
 
@@ -21,11 +20,5 @@ class WindowFactory {
   // passed the label rule.
   virtual Result<WindowHandle> create_window(const WindowHandle& caller, const WindowConfig& config) = 0;
 };
-
-// Any thread. Stored under the interface type, whatever the factory's own type is.
-inline void set_window_factory(SharedState& state, std::shared_ptr<WindowFactory> factory) {
-  state.put<WindowFactory>(std::move(factory));
-}
-inline std::shared_ptr<WindowFactory> window_factory(const SharedState& state) { return state.get<WindowFactory>(); }
 
 }  // namespace quillory

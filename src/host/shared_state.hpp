@@ -1,33 +1,22 @@
 #pragma once
-// Shared objects of the host looked up by their type: the scopes, the environment record.
-// Each object does its own locking; this container's lock guards only the lookup table.
-#include <any>
+// The objects of the running host that modules, window events and URL schemes share. Start-up
+// fills every member before the first window opens; each object does its own locking.
 #include <memory>
-#include <mutex>
-#include <typeindex>
-#include <unordered_map>
+
+#include "bridge/event_listeners.hpp"
+#include "core/exit_processing.hpp"
+#include "core/window_registry.hpp"
+#include "services/paths/base_directory.hpp"
+#include "services/paths/path_scope.hpp"
 
 namespace quillory {
 
-class SharedState {
- public:
-  // Any thread. Replaces an object of the same type.
-  template <class T>
-  void put(std::shared_ptr<T> object) {
-    std::lock_guard lock(objects_mutex_);
-    objects_[std::type_index(typeid(T))] = std::move(object);
-  }
-  // Any thread. Null when no object of this type was put.
-  template <class T>
-  std::shared_ptr<T> get() const {
-    std::lock_guard lock(objects_mutex_);
-    auto it = objects_.find(std::type_index(typeid(T)));
-    return it == objects_.end() ? nullptr : std::any_cast<std::shared_ptr<T>>(it->second);
-  }
-
- private:
-  mutable std::mutex objects_mutex_;
-  std::unordered_map<std::type_index, std::any> objects_;
+struct SharedState {
+  std::shared_ptr<const PathEnvironment> env;
+  std::shared_ptr<PathScopes> scopes;
+  std::shared_ptr<WindowRegistry> windows = std::make_shared<WindowRegistry>();
+  std::shared_ptr<events::ListenerRegistry> listeners = std::make_shared<events::ListenerRegistry>();
+  std::shared_ptr<ExitProcessing> exit_processing = std::make_shared<ExitProcessing>();
 };
 
 }  // namespace quillory

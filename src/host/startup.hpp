@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
-#include "bridge/error.hpp"
-#include "host/config.hpp"
-#include "host/exit_processing.hpp"
+#include "base/error.hpp"
+#include "core/config.hpp"
+#include "core/exit_processing.hpp"
 #include "host/shared_state.hpp"
 #include "host/window_lifecycle.hpp"
-#include "host/window_registry.hpp"
-#include "platform/event_loop.hpp"
+#include "core/window_registry.hpp"
+#include "platform/api/event_loop.hpp"
 
 namespace quillory {
 
@@ -44,8 +44,8 @@ class Host {
   void run_exit_processing();
 
   const std::shared_ptr<const BuiltinConfig>& config() const { return config_; }
-  const std::shared_ptr<WindowRegistry>& windows() const { return windows_; }
-  const std::shared_ptr<SharedState>& state() const { return state_; }
+  const std::shared_ptr<WindowRegistry>& windows() const { return state_.windows; }
+  SharedState& state() { return state_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
   WindowLifecycle& lifecycle() { return *lifecycle_; }
 
@@ -54,11 +54,9 @@ class Host {
 
   std::shared_ptr<const BuiltinConfig> config_;
   HostPlatform platform_;
-  std::shared_ptr<WindowRegistry> windows_ = std::make_shared<WindowRegistry>();
-  std::shared_ptr<SharedState> state_ = std::make_shared<SharedState>();
-  std::unique_ptr<Dispatcher> dispatcher_;
+  SharedState state_;
   std::shared_ptr<WindowLifecycle> lifecycle_;
-  std::shared_ptr<ExitProcessing> exit_processing_ = std::make_shared<ExitProcessing>();
+  std::unique_ptr<Dispatcher> dispatcher_;
 };
 
 }  // namespace quillory

@@ -1,6 +1,7 @@
 #include "host/window_lifecycle.hpp"
 
 #include <future>
+#include <utility>
 
 namespace quillory {
 
@@ -32,7 +33,50 @@ class WindowLifecycle::Events final : public platform::WindowEvents {
     if (owner && window) owner->destroyed(window);
   }
 
+  void on_resized(platform::PhysicalSize size) override {
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.resized(window, size); });
+  }
+  void on_moved(platform::PhysicalPosition position) override {
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.moved(window, position); });
+  }
+  void on_focus_changed(bool focused) override {
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.focus_changed(window, focused); });
+  }
+  void on_scale_changed(double scale_factor, platform::PhysicalSize size) override {
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) {
+      handler.scale_changed(window, scale_factor, size);
+    });
+  }
+  void on_theme_changed(Theme theme) override {
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.theme_changed(window, theme); });
+  }
+
+  // A drag is announced once it offers local files; only an announced drag is announced as
+  // cancelled.
+  void on_files_hovered(std::vector<std::string> paths) override {
+    if (paths.empty()) return;
+    hover_announced_ = true;
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.files_hovered(window, paths); });
+  }
+  void on_files_dropped(std::vector<std::string> paths) override {
+    hover_announced_ = false;
+    if (paths.empty()) return;
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.files_dropped(window, paths); });
+  }
+  void on_drop_cancelled() override {
+    if (!std::exchange(hover_announced_, false)) return;
+    forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.drop_cancelled(window); });
+  }
+
  private:
+  template <class Send>
+  void forward(Send send) {
+    auto owner = owner_.lock();
+    auto window = window_.lock();
+    if (owner && window && owner->event_handler_ && window->alive()) send(*owner->event_handler_, window);
+  }
+
+  bool hover_announced_ = false;
   std::weak_ptr<WindowLifecycle> owner_;
   std::weak_ptr<Window> window_;
   bool local_;
@@ -54,6 +98,7 @@ Result<PreparedWindow> WindowLifecycle::prepare(WindowConfig settings, const std
 
 Result<WindowLifecycle::Created> WindowLifecycle::create(PreparedWindow window) {
   auto events = std::make_shared<Events>(weak_from_this(), window.local);
+  if (window.local) window.asset_permits = asset_permits_;
   auto native = factory_.create(window, events);
   if (!native) return std::move(native).error();
   return Created{std::move(window), std::move(native).value(), std::move(events)};

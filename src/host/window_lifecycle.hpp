@@ -8,14 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/error.hpp"
+#include "base/error.hpp"
 #include "bridge/window_factory.hpp"
-#include "host/config.hpp"
-#include "host/window.hpp"
+#include "core/config.hpp"
+#include "core/window.hpp"
+#include "host/window_event_handler.hpp"
 #include "host/window_preparation.hpp"
-#include "host/window_registry.hpp"
-#include "platform/event_loop.hpp"
-#include "platform/web_window.hpp"
+#include "core/window_registry.hpp"
+#include "platform/api/event_loop.hpp"
+#include "platform/api/web_window.hpp"
 
 namespace quillory {
 
@@ -65,6 +66,11 @@ class WindowLifecycle : public WindowFactory, public std::enable_shared_from_thi
   // UI thread. Called for each destroyed window after it left the registry, before the other
   // pages hear of it.
   void add_destroyed_listener(WindowListener listener) { destroyed_listeners_.push_back(std::move(listener)); }
+  // UI thread, before any window exists. Where the windows' native events go; without a handler
+  // they go nowhere.
+  void set_event_handler(std::shared_ptr<WindowEventHandler> handler) { event_handler_ = std::move(handler); }
+  // UI thread, before any window exists. Handed to every local window for its "asset" scheme.
+  void set_asset_permits(schemes::AssetPermits permits) { asset_permits_ = std::move(permits); }
 
  private:
   class Events;
@@ -81,6 +87,8 @@ class WindowLifecycle : public WindowFactory, public std::enable_shared_from_thi
   std::function<void()> exit_request_;
   CloseFilter close_filter_;
   std::vector<WindowListener> destroyed_listeners_;
+  std::shared_ptr<WindowEventHandler> event_handler_;
+  schemes::AssetPermits asset_permits_;
 };
 
 }  // namespace quillory

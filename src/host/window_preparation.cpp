@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "bridge/page_scripts.hpp"
-#include "host/url_join.hpp"
+#include "core/url_join.hpp"
 #include "quillory/resources.hpp"
 
 namespace quillory {

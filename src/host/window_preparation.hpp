@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/error.hpp"
-#include "host/config.hpp"
-#include "host/window_registry.hpp"
+#include "base/error.hpp"
+#include "host/schemes/asset_scheme.hpp"
+#include "core/config.hpp"
+#include "core/window_registry.hpp"
 
 namespace quillory {
 
@@ -54,6 +55,8 @@ struct PreparedWindow {
   bool application_menu = true;
   // Where the web view keeps cookies, storage and cache; unset when no folder could be named.
   std::optional<std::filesystem::path> data_folder;
+  // Decides the "asset" scheme's requests of a local window; unset, nothing is permitted.
+  schemes::AssetPermits asset_permits;
 };
 
 // Prepares one window. `labels` are the labels of all windows, including those being created

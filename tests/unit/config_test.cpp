@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/config.hpp"
+#include "core/config.hpp"
 #include "quillory/resources.hpp"
 
 namespace quillory {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/answer.hpp"
-#include "bridge/json/write.hpp"
+#include "json/write.hpp"
 #include "support/dispatch_fixture.hpp"
 
 namespace quillory::testing {
@@ -65,13 +65,13 @@ TEST_F(Dispatch, RoutesAndAnswersEachKindOfRequest) {
 // Requests that must stay unanswered: the next answered request's script is the only one.
 TEST_F(Dispatch, LeavesApplicationCommandsAndPageLoadNoticesUnanswered) {
   std::vector<std::string> loads;
-  dispatcher.add_page_load_hook([&](const WindowHandle&, const std::string& url) { loads.push_back(url); });
+  dispatcher().add_page_load_hook([&](const WindowHandle&, const std::string& url) { loads.push_back(url); });
   for (std::string_view silent : {
            R"({"cmd":"greet","callback":1,"error":2,"name":"x"})",
            R"({"cmd":"__initialized","callback":1,"error":2,"__bridgeModule":"App","url":"https://a/"})",
            R"({"cmd":"__initialized","callback":1,"error":2,"url":5})",
        }) {
-    dispatcher.handle_request(window, silent);
+    dispatcher().handle_request(window, silent);
   }
   EXPECT_EQ(send(module_call("App", R"({"cmd":"getAppName"})")), resolved("\"Quillory\""));
   EXPECT_EQ(native->scripts.size(), 1u);
@@ -81,9 +81,9 @@ TEST_F(Dispatch, LeavesApplicationCommandsAndPageLoadNoticesUnanswered) {
 TEST_F(Dispatch, AcceptsOnlyTheApplicationOrigin) {
   const std::string request = module_call("App", R"({"cmd":"getAppName"})");
   for (std::string_view origin : {"https://evil.example.test", "https://app.example.test:444", "null", ""}) {
-    dispatcher.on_web_message(window, origin, request);
+    dispatcher().on_web_message(window, origin, request);
   }
-  dispatcher.on_web_message(window, "https://app.example.test", request);
+  dispatcher().on_web_message(window, "https://app.example.test", request);
   loop.run_until([&] { return !native->scripts.empty(); });
   loop.run_pending();
   EXPECT_EQ(native->scripts, std::vector<std::string>{resolved("\"Quillory\"")});
@@ -123,7 +123,7 @@ TEST_F(Dispatch, Handles35MegabyteEnvelope) {
 
 TEST_F(Dispatch, DropsAnswersForClosedWindows) {
   window->mark_destroyed();
-  dispatcher.handle_request(window, module_call("App", R"({"cmd":"getAppName"})"));
+  dispatcher().handle_request(window, module_call("App", R"({"cmd":"getAppName"})"));
   // The answer is posted from the pool; wait for that post to run, then check it was dropped.
   ASSERT_TRUE(loop.run_until([&] { return loop.tasks_run() == 1; }));
   EXPECT_TRUE(native->scripts.empty());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "bridge/json/parse.hpp"
-#include "bridge/json/read.hpp"
-#include "bridge/json/write.hpp"
+#include "json/parse.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
 
 namespace quillory::json {
 namespace {

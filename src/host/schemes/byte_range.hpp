@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/error.hpp"
+#include "base/error.hpp"
 
 namespace quillory::schemes {
 

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "bridge/error.hpp"
-#include "services/unique_fd.hpp"
+#include "base/error.hpp"
+#include "base/unique_fd.hpp"
 
 namespace quillory::schemes {
 

@@ -1,7 +1,7 @@
 #include "platform/gtk/channel_script.hpp"
 
 #include "bridge/event_scripts.hpp"
-#include "bridge/json/write.hpp"
+#include "json/write.hpp"
 #include "bridge/page_scripts.hpp"
 
 namespace quillory::resources {

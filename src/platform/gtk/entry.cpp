@@ -6,9 +6,7 @@
 
 #include "host/startup.hpp"
 #include "platform/gtk/gtk_event_loop.hpp"
-#include "platform/gtk/gtk_window_events.hpp"
 #include "platform/gtk/gtk_window_factory.hpp"
-#include "platform/gtk/uri_schemes_gtk.hpp"
 
 namespace quillory::gtk {
 namespace {
@@ -31,11 +29,6 @@ int run_program(std::shared_ptr<const BuiltinConfig> config) {
   GtkWindowFactory factory(loop);
   auto host = Host::build(std::move(config), HostPlatform{loop, factory, [&loop] { loop.quit(); }});
   if (!host) return fail(host.error());
-  // The asset scheme answers from the asset-protocol scope of this state.
-  set_uri_scheme_state(host.value()->state());
-  // Window events and drops reach the pages, listeners and scopes of this state.
-  set_window_event_state(host.value()->state());
-
   loop.run();
   host.value()->run_exit_processing();
   return 0;

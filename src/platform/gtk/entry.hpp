@@ -2,7 +2,7 @@
 // The program on GTK: start-up, the event loop and the exit, as one call from the process entry.
 #include <memory>
 
-#include "host/config.hpp"
+#include "core/config.hpp"
 
 namespace quillory::gtk {
 

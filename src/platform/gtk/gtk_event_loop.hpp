@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/event_loop.hpp"
+#include "platform/api/event_loop.hpp"
 
 namespace quillory::gtk {
 

@@ -1,28 +1,13 @@
 // The host's own drop handling for a web view whose window takes dropped files: WebKit's drag
 // destination is replaced, pages get the paths as events, and dropped paths widen the scopes.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "bridge/event_emit.hpp"
-#include "bridge/json/write.hpp"
 #include "platform/gtk/gtk_web_window.hpp"
-#include "platform/gtk/gtk_window_events.hpp"
-#include "services/path_scope.hpp"
 
 namespace quillory::gtk {
 namespace {
 
 constexpr const char* kUriList = "text/uri-list";
-
-std::string paths_json(const std::vector<std::string>& paths) {
-  std::string text = "[";
-  for (const auto& path : paths) {
-    if (text.size() > 1) text += ',';
-    json::append_string(text, path);
-  }
-  return text + "]";
-}
 
 bool offers_uri_list(GdkDragContext* context) {
   const GdkAtom uri_list = gdk_atom_intern_static_string(kUriList);
@@ -45,17 +30,6 @@ std::vector<std::string> dropped_paths(GtkSelectionData* data) {
   }
   g_strfreev(uris);
   return paths;
-}
-
-void widen_scopes(const std::vector<std::string>& paths) {
-  auto state = window_event_state();
-  if (!state) return;
-  for (const auto& path : paths) {
-    std::error_code error;
-    // Failures leave the scopes as they were; the drop still goes to the page.
-    if (std::filesystem::is_directory(path, error)) (void)widen_with_folder(*state, path, false);
-    else (void)widen_with_file(*state, path);
-  }
 }
 
 }  // namespace
@@ -111,10 +85,8 @@ gboolean GtkWebWindow::on_drag_cancel_check(gpointer self) {
   owner->drag_cancel_source_ = 0;
   if (owner->drag_inside_ && !owner->drag_dropping_) {
     owner->drag_inside_ = false;
-    // Only a drag that was announced as hovering is announced as cancelled.
-    const bool announced = !owner->drag_paths_.empty();
     owner->drag_paths_.clear();
-    if (announced) owner->send_event(events::kFileDropCancelled, "null");
+    owner->events_->on_drop_cancelled();
   }
   return G_SOURCE_REMOVE;
 }
@@ -141,7 +113,7 @@ void GtkWebWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, int,
   std::vector<std::string> paths = dropped_paths(data);
   if (!owner->drag_dropping_) {
     owner->drag_paths_ = paths;
-    if (!paths.empty()) owner->send_event(events::kFileDropHover, paths_json(paths));
+    owner->events_->on_files_hovered(paths);
     return;
   }
   owner->drag_dropping_ = false;
@@ -149,11 +121,11 @@ void GtkWebWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, int,
   owner->drag_paths_.clear();
   // Addresses that are not local files make no drop: like any other dragged data, they are declined.
   if (paths.empty()) {
+    owner->events_->on_files_dropped({});
     gtk_drag_finish(context, FALSE, FALSE, time);
     return;
   }
-  widen_scopes(paths);
-  owner->send_event(events::kFileDrop, paths_json(paths));
+  owner->events_->on_files_dropped(std::move(paths));
   gtk_drag_finish(context, TRUE, FALSE, time);
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "host/border_resize.hpp"
+#include "core/border_resize.hpp"
 #include "platform/gtk/channel_script.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
 
@@ -164,7 +164,7 @@ Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebCon
   add_script(content_.get(), channel_page_script(), nullptr);
   for (const auto& script : prepared.page_scripts) add_script(content_.get(), script, nullptr);
   // Only local windows reach the "bridge" and "asset" schemes.
-  if (prepared.local) enable_uri_schemes(view_.get(), prepared.origin, loop_);
+  if (prepared.local) enable_uri_schemes(view_.get(), prepared.origin, loop_, prepared.asset_permits);
 
   const std::string signal = "script-message-received::" + names.handler;
   g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(&GtkWebWindow::on_script_message), this);

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/error.hpp"
+#include "base/error.hpp"
 #include "host/window_preparation.hpp"
 #include "platform/gtk/app_menu.hpp"
 #include "platform/gtk/g_object_ptr.hpp"
 #include "platform/gtk/gtk_event_loop.hpp"
 #include "platform/gtk/web_contexts.hpp"
-#include "platform/web_window.hpp"
-#include "platform/window_control.hpp"
+#include "platform/api/web_window.hpp"
+#include "platform/api/window_control.hpp"
 
 namespace quillory::gtk {
 
@@ -33,6 +33,7 @@ class GtkWebWindow : public platform::WebWindow, public platform::WindowControl 
   GtkWebWindow& operator=(const GtkWebWindow&) = delete;
 
   void evaluate_script(const std::string& script) override;
+  platform::WindowControl* control() override { return this; }
 
   // Window control (gtk_window_control.cpp). Sizes and positions are physical pixels; GTK's
   // own are logical, so they are scaled by the window's scale factor on the way.
@@ -104,7 +105,6 @@ class GtkWebWindow : public platform::WebWindow, public platform::WindowControl 
   // Window events and file drop (gtk_window_events.cpp, gtk_file_drop.cpp).
   void connect_window_events();
   void disconnect_window_events();
-  void send_event(std::string_view event, std::string_view payload_json) const;
   void enable_file_drop();
   static void on_view_size_allocate(GtkWidget* widget, GdkRectangle* allocation, gpointer self);
   static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);

@@ -3,64 +3,11 @@
 // dropped, since GTK re-sends geometry on every allocation and configure.
 #include "platform/gtk/gtk_window_events.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <mutex>
 #include <string>
 
-#include "bridge/event_emit.hpp"
-#include "bridge/event_listeners.hpp"
-#include "host/window_registry.hpp"
 #include "platform/gtk/gtk_web_window.hpp"
 
 namespace quillory::gtk {
-namespace {
-
-std::mutex state_mutex;
-std::shared_ptr<SharedState> event_state;
-
-std::string size_json(const platform::PhysicalSize& size) {
-  return "{\"width\":" + std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) + "}";
-}
-
-std::string number_json(double value) {
-  if (!std::isfinite(value)) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-}  // namespace
-
-void set_window_event_state(std::shared_ptr<SharedState> state) {
-  std::lock_guard lock(state_mutex);
-  event_state = std::move(state);
-}
-
-std::shared_ptr<SharedState> window_event_state() {
-  std::lock_guard lock(state_mutex);
-  return event_state;
-}
-
-WindowHandle handle_of(const SharedState& state, const platform::WebWindow& native) {
-  auto registry = state.get<WindowRegistry>();
-  if (!registry) return nullptr;
-  WindowHandle found;
-  registry->for_each([&](const WindowHandle& window) {
-    if (window->native() == &native) found = window;
-  });
-  return found;
-}
-
-void send_window_event(platform::EventLoop& loop, const platform::WebWindow& native, std::string_view event,
-                       std::string_view payload_json) {
-  auto state = window_event_state();
-  if (!state) return;
-  auto registry = state->get<WindowRegistry>();
-  auto window = handle_of(*state, native);
-  if (!registry || !window) return;
-  events::emit_window_event(loop, *registry, *events::listener_registry(*state), window, event, payload_json);
-}
 
 Theme gtk_current_theme() {
   GtkSettings* settings = gtk_settings_get_default();
@@ -73,11 +20,6 @@ Theme gtk_current_theme() {
   // Dark variants of a theme are named after it, "Adwaita-dark" or "Adwaita:dark".
   const bool dark_name = theme_name.ends_with("-dark") || theme_name.ends_with(":dark");
   return prefer_dark || dark_name ? Theme::Dark : Theme::Light;
-}
-
-void GtkWebWindow::send_event(std::string_view event, std::string_view payload_json) const {
-  if (destroyed_) return;
-  send_window_event(loop_, *this, event, payload_json);
 }
 
 void GtkWebWindow::connect_window_events() {
@@ -109,7 +51,7 @@ void GtkWebWindow::on_view_size_allocate(GtkWidget*, GdkRectangle*, gpointer sel
   const platform::PhysicalSize size = owner->inner_size();
   if (owner->sent_size_ == size) return;
   owner->sent_size_ = size;
-  owner->send_event(events::kResize, size_json(size));
+  if (!owner->destroyed_) owner->events_->on_resized(size);
 }
 
 gboolean GtkWebWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
@@ -117,23 +59,21 @@ gboolean GtkWebWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
   const platform::PhysicalPosition position = owner->outer_position();
   if (owner->sent_position_ != position) {
     owner->sent_position_ = position;
-    owner->send_event(events::kMove,
-                      "{\"x\":" + std::to_string(position.x) + ",\"y\":" + std::to_string(position.y) + "}");
+    if (!owner->destroyed_) owner->events_->on_moved(position);
   }
   return FALSE;
 }
 
 gboolean GtkWebWindow::on_focus_change(GtkWidget*, GdkEvent* event, gpointer self) {
   auto* owner = static_cast<GtkWebWindow*>(self);
-  owner->send_event(event->focus_change.in ? events::kFocus : events::kBlur, "null");
+  if (!owner->destroyed_) owner->events_->on_focus_changed(event->focus_change.in != 0);
   return FALSE;
 }
 
 void GtkWebWindow::on_scale_factor(GObject*, GParamSpec*, gpointer self) {
   auto* owner = static_cast<GtkWebWindow*>(self);
   const platform::PhysicalSize size = owner->inner_size();
-  owner->send_event(events::kScaleChange,
-                    "{\"scaleFactor\":" + number_json(owner->scale_factor()) + ",\"size\":" + size_json(size) + "}");
+  if (!owner->destroyed_) owner->events_->on_scale_changed(owner->scale_factor(), size);
 }
 
 void GtkWebWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
@@ -141,7 +81,7 @@ void GtkWebWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
   const Theme theme = gtk_current_theme();
   if (owner->sent_theme_ == theme) return;
   owner->sent_theme_ = theme;
-  owner->send_event(events::kThemeChanged, theme == Theme::Dark ? "\"dark\"" : "\"light\"");
+  if (!owner->destroyed_) owner->events_->on_theme_changed(theme);
 }
 
 }  // namespace quillory::gtk

@@ -9,13 +9,12 @@
 #include <mutex>
 #include <utility>
 
-#include "host/schemes/asset_scope_check.hpp"
 #include "host/schemes/bridge_scheme.hpp"
 #include "host/schemes/percent_decode.hpp"
 #include "host/schemes/scheme_message.hpp"
-#include "host/task_pool.hpp"
+#include "core/task_pool.hpp"
 #include "platform/gtk/g_object_ptr.hpp"
-#include "services/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 // A stream over one stretch of an open file. WebKit reads response bodies asynchronously, and
 // GInputStream's default asynchronous read runs `read_fn` on a GIO worker thread, so a large
@@ -217,22 +216,6 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void delete_services(gpointer data) { delete static_cast<SharedServices*>(data); }
 
-struct ProgramSchemeState {
-  std::mutex state_mutex;
-  std::shared_ptr<SharedState> state;
-};
-
-ProgramSchemeState& program_scheme_state() {
-  static auto* state = new ProgramSchemeState();
-  return *state;
-}
-
-std::shared_ptr<SharedState> current_state() {
-  auto& program = program_scheme_state();
-  std::lock_guard lock(program.state_mutex);
-  return program.state;
-}
-
 }  // namespace
 
 void register_uri_schemes(WebKitWebContext* context, UriSchemeServices services) {
@@ -257,22 +240,14 @@ void allow_uri_schemes(WebKitWebView* view, const std::string& origin) {
                          [](gpointer text) { delete static_cast<std::string*>(text); });
 }
 
-void enable_uri_schemes(WebKitWebView* view, const std::string& origin, platform::EventLoop& loop) {
+void enable_uri_schemes(WebKitWebView* view, const std::string& origin, platform::EventLoop& loop,
+                        schemes::AssetPermits asset_permits) {
   UriSchemeServices services;
   services.assets = std::make_shared<const schemes::EmbeddedAssets>();
-  services.asset_permits = [](const std::filesystem::path& path) {
-    const auto state = current_state();
-    return state != nullptr && schemes::asset_scope_permits(*state, path);
-  };
+  services.asset_permits = std::move(asset_permits);
   services.loop = &loop;
   register_uri_schemes(webkit_web_view_get_context(view), std::move(services));
   allow_uri_schemes(view, origin);
-}
-
-void set_uri_scheme_state(std::shared_ptr<SharedState> state) {
-  auto& program = program_scheme_state();
-  std::lock_guard lock(program.state_mutex);
-  program.state = std::move(state);
 }
 
 }  // namespace quillory::gtk

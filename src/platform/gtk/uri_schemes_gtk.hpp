@@ -8,8 +8,7 @@
 
 #include "host/schemes/asset_scheme.hpp"
 #include "host/schemes/embedded_assets.hpp"
-#include "host/shared_state.hpp"
-#include "platform/event_loop.hpp"
+#include "platform/api/event_loop.hpp"
 
 namespace quillory::gtk {
 
@@ -34,12 +33,8 @@ void register_uri_schemes(WebKitWebContext* context, UriSchemeServices services)
 void allow_uri_schemes(WebKitWebView* view, const std::string& origin);
 
 // UI thread. The two calls above for a local window's view, with the program's services:
-// the embedded assets, the asset-protocol scope of the state given to `set_uri_scheme_state`,
-// and `loop`. Call before the view loads its address.
-void enable_uri_schemes(WebKitWebView* view, const std::string& origin, platform::EventLoop& loop);
-
-// Any thread. The shared state whose asset-protocol scope guards the "asset" scheme of views
-// enabled with `enable_uri_schemes`; until it is set, every asset request answers 403.
-void set_uri_scheme_state(std::shared_ptr<SharedState> state);
+// the embedded assets, `asset_permits` and `loop`. Call before the view loads its address.
+void enable_uri_schemes(WebKitWebView* view, const std::string& origin, platform::EventLoop& loop,
+                        schemes::AssetPermits asset_permits);
 
 }  // namespace quillory::gtk

@@ -3,10 +3,9 @@
 namespace quillory::platform {
 
 void HeadlessEventLoop::post(std::function<void()> task) {
-  {
-    std::lock_guard lock(queue_mutex_);
-    queue_.push_back(std::move(task));
-  }
+  // Notified under the lock: a waiter that wakes may destroy the loop as soon as the lock is free.
+  std::lock_guard lock(queue_mutex_);
+  queue_.push_back(std::move(task));
   queue_ready_.notify_one();
 }
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/event_loop.hpp"
-#include "platform/web_window.hpp"
+#include "platform/api/event_loop.hpp"
+#include "platform/api/web_window.hpp"
 
 namespace quillory::platform {
 

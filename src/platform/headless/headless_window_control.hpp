@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/web_window.hpp"
-#include "platform/window_control.hpp"
+#include "platform/api/web_window.hpp"
+#include "platform/api/window_control.hpp"
 
 namespace quillory::platform {
 
 class HeadlessControlledWindow final : public WebWindow, public WindowControl {
  public:
   void evaluate_script(const std::string& script) override { scripts.push_back(script); }
+  WindowControl* control() override { return this; }
 
   double scale_factor() override { return scale; }
   PhysicalPosition inner_position() override { return inner_pos; }

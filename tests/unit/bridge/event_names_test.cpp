@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bridge/event_names.hpp"
+#include "base/names.hpp"
 
 namespace quillory::events {
 namespace {

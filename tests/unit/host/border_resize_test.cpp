@@ -1,4 +1,4 @@
-#include "host/border_resize.hpp"
+#include "core/border_resize.hpp"
 
 #include <gtest/gtest.h>
 

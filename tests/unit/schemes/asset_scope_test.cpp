@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/config.hpp"
+#include "core/config.hpp"
 #include "host/schemes/asset_scheme.hpp"
 #include "host/schemes/asset_scope_check.hpp"
 #include "host/shared_state.hpp"
-#include "services/path_scope.hpp"
+#include "services/paths/path_scope.hpp"
 
 namespace quillory::schemes {
 namespace {
@@ -29,7 +29,9 @@ class AssetScopeScheme : public testing::Test {
     std::filesystem::create_directory(dir_ / "d");
     std::ofstream(dir_ / "d" / "clip.csv") << "a,b\n";
     std::ofstream(dir_ / "secret.csv") << "no\n";
-    ASSERT_TRUE(install_path_scopes(*state_, *make_builtin_config("https://member.example/")).ok());
+    auto scopes = build_path_scopes(*make_builtin_config("https://member.example/"), *PathEnvironment::process());
+    ASSERT_TRUE(scopes.ok());
+    state_->scopes = std::move(scopes).value();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -50,13 +52,13 @@ class AssetScopeScheme : public testing::Test {
 TEST_F(AssetScopeScheme, AFilePickedInADialogIsServedOnlyAfterThePick) {
   const auto file = dir_ / "d" / "clip.csv";
   EXPECT_EQ(status_of(file), 403);
-  ASSERT_TRUE(widen_with_file(*state_, file.string()).ok());
+  ASSERT_TRUE(state_->scopes->widen_with_file(file.string()).ok());
   EXPECT_EQ(status_of(file), 200);
   EXPECT_EQ(status_of(dir_ / "secret.csv"), 403);
 }
 
 TEST_F(AssetScopeScheme, TraversalIsRefusedEvenWhenTheScopeAllowsTheTarget) {
-  ASSERT_TRUE(widen_with_folder(*state_, dir_.string(), true).ok());
+  ASSERT_TRUE(state_->scopes->widen_with_folder(dir_.string(), true).ok());
   EXPECT_EQ(status_of(dir_ / "secret.csv"), 200);
   EXPECT_EQ(status_of(dir_.string() + "/d/../secret.csv"), 403);
 }

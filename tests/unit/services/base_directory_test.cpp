@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "bridge/json/parse.hpp"
-#include "services/base_directory.hpp"
-#include "services/path_resolve.hpp"
+#include "json/parse.hpp"
+#include "services/paths/base_directory.hpp"
+#include "services/paths/path_resolve.hpp"
 #include "temp_tree.hpp"
 
 namespace quillory::testing {

@@ -4,9 +4,9 @@
 
 #include "bridge/answer.hpp"
 #include "bridge/event_listeners.hpp"
-#include "bridge/event_names.hpp"
+#include "base/names.hpp"
 #include "bridge/event_scripts.hpp"
-#include "bridge/json/write.hpp"
+#include "json/write.hpp"
 #include "unit/support/dispatch_fixture.hpp"
 
 namespace quillory::testing {
@@ -22,12 +22,12 @@ class EventModule : public DispatchFixture {
   // Sends a message from the main window and waits until its page has `count` new scripts.
   std::vector<std::string> send_expecting(const std::string& text, std::size_t count) {
     const std::size_t before = native->scripts.size();
-    dispatcher.handle_request(window, text);
+    dispatcher().handle_request(window, text);
     loop.run_until([&] { return native->scripts.size() >= before + count; });
     return {native->scripts.begin() + static_cast<std::ptrdiff_t>(before), native->scripts.end()};
   }
 
-  std::shared_ptr<events::ListenerRegistry> listeners() { return events::listener_registry(*state); }
+  std::shared_ptr<events::ListenerRegistry> listeners() { return state.listeners; }
 
   std::shared_ptr<platform::HeadlessWindow> other_native = std::make_shared<platform::HeadlessWindow>();
   WindowHandle other = std::make_shared<Window>("other", other_native);

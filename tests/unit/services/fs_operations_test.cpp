@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <csignal>
 
-#include "services/fs_operations.hpp"
+#include "services/fs/fs_ops.hpp"
 #include "temp_tree.hpp"
 
 namespace quillory::testing {

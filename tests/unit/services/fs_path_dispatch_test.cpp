@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "bridge/answer.hpp"
-#include "bridge/json/write.hpp"
-#include "services/fs_module.hpp"
-#include "services/path_scope.hpp"
+#include "json/write.hpp"
+#include "services/fs/fs_module.hpp"
+#include "services/paths/path_scope.hpp"
 #include "unit/support/dispatch_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -17,8 +17,10 @@ std::string resolved(std::string_view json_text) { return answer_script(1, json_
 class FsPathDispatch : public DispatchFixture {
  protected:
   FsPathDispatch() {
-    state->put(test_environment({{"HOME", tree.root()}, {"TMPDIR", "/tmp"}}));
-    EXPECT_TRUE(install_path_scopes(*state, *config).ok());
+    state.env = test_environment({{"HOME", tree.root()}, {"TMPDIR", "/tmp"}});
+    auto scopes = build_path_scopes(*config, *state.env);
+    EXPECT_TRUE(scopes.ok());
+    if (scopes) state.scopes = std::move(scopes).value();
   }
   std::string fs(std::string_view message) { return send(module_call("Fs", message)); }
   std::string path(std::string_view message) { return send(module_call("Path", message)); }
@@ -32,7 +34,7 @@ TEST_F(FsPathDispatch, EmptyScopeRefusesAndWidenedScopeServes) {
   tree.write("d/sub/y.txt", "y");
   EXPECT_EQ(fs(R"({"cmd":"readTextFile","path":)" + quoted(file) + "}"),
             rejected("path not allowed on the configured scope: " + file));
-  ASSERT_TRUE(widen_with_folder(*state, tree.path("d"), false).ok());
+  ASSERT_TRUE(state.scopes->widen_with_folder(tree.path("d"), false).ok());
   EXPECT_EQ(fs(R"({"cmd":"readTextFile","path":)" + quoted(file) + R"(,"options":null})"), resolved("\"hi\""));
   const std::string written = tree.path("d/w.bin");
   EXPECT_EQ(fs(R"({"cmd":"writeFile","path":)" + quoted(written) + R"(,"contents":[0,1,255],"options":{}})"),
@@ -46,7 +48,7 @@ TEST_F(FsPathDispatch, EmptyScopeRefusesAndWidenedScopeServes) {
 TEST_F(FsPathDispatch, TraversalIsRefusedInEveryPathField) {
   const std::string refusal(fs_api::kTraversalRefusal);
   const std::string d = tree.mkdir("d");
-  ASSERT_TRUE(widen_with_folder(*state, d, true).ok());
+  ASSERT_TRUE(state.scopes->widen_with_folder(d, true).ok());
   const std::vector<std::string> messages = {
       R"({"cmd":"readFile","path":")" + d + R"(/../outside.txt"})",
       R"({"cmd":"readTextFile","path":"..\\x"})",

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/path_pattern.hpp"
+#include "services/paths/path_pattern.hpp"
 
 namespace quillory::testing {
 namespace {

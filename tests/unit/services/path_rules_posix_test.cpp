@@ -1,8 +1,8 @@
 // The POSIX path rules the program runs with: "/" separates, a backslash is part of a name.
 #include <gtest/gtest.h>
 
-#include "services/path_module.hpp"
-#include "services/path_rules.hpp"
+#include "services/path/path_module.hpp"
+#include "services/paths/path_rules.hpp"
 
 namespace quillory::testing {
 namespace {

@@ -1,9 +1,9 @@
 // The Windows path rules as pure functions, with the examples the path module is known by.
 #include <gtest/gtest.h>
 
-#include "services/path_module.hpp"
-#include "services/path_resolve.hpp"
-#include "services/path_rules.hpp"
+#include "services/path/path_module.hpp"
+#include "services/paths/path_resolve.hpp"
+#include "services/paths/path_rules.hpp"
 
 namespace quillory::testing {
 namespace {

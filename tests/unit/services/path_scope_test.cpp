@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "host/shared_state.hpp"
-#include "services/path_scope.hpp"
+#include "services/paths/path_scope.hpp"
 #include "temp_tree.hpp"
 
 namespace quillory::testing {
@@ -193,24 +193,22 @@ TEST_F(PathScopeTest, ListenersHearAdditions) {
 }
 
 TEST_F(PathScopeTest, InstallAndWidenBothScopes) {
-  SharedState state;
-  state.put(test_environment({{"HOME", tree.root()}}));
+  auto env = test_environment({{"HOME", tree.root()}});
   auto config = make_builtin_config("https://app.example.test/");
-  ASSERT_TRUE(install_path_scopes(state, *config).ok());
-  auto files = state.get<FsScope>();
-  auto assets = state.get<AssetScope>();
-  ASSERT_TRUE(files && assets);
+  auto built = build_path_scopes(*config, *env);
+  ASSERT_TRUE(built.ok());
+  PathScopes& scopes = *built.value();
   const std::string file = tree.write("picked.txt", "p");
   const std::string folder = tree.mkdir("dropped");
-  EXPECT_FALSE(files->scope.permits(file));
-  ASSERT_TRUE(widen_with_file(state, file).ok());
-  ASSERT_TRUE(widen_with_folder(state, folder, false).ok());
-  for (const PathScope* s : {&files->scope, &assets->scope}) {
+  EXPECT_FALSE(scopes.files.permits(file));
+  ASSERT_TRUE(scopes.widen_with_file(file).ok());
+  ASSERT_TRUE(scopes.widen_with_folder(folder, false).ok());
+  for (const PathScope* s : {&scopes.files, &scopes.assets}) {
     EXPECT_TRUE(s->permits(file));
     EXPECT_TRUE(s->permits(folder + "/entry.txt"));
     EXPECT_FALSE(s->permits(folder + "/sub/entry.txt"));
   }
-  EXPECT_FALSE(widen_with_file(state, tree.path("bad[")).ok());
+  EXPECT_FALSE(scopes.widen_with_file(tree.path("bad[")).ok());
 }
 
 }  // namespace

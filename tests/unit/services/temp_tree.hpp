@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "services/base_directory.hpp"
+#include "services/paths/base_directory.hpp"
 
 namespace quillory::testing {
 

@@ -2,11 +2,11 @@
 
 #include "bridge/answer.hpp"
 #include "bridge/event_scripts.hpp"
-#include "bridge/json/parse.hpp"
-#include "bridge/json/write.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
 #include "bridge/window_factory.hpp"
 #include "platform/headless/headless_window_control.hpp"
-#include "services/window_module.hpp"
+#include "services/window/window_module.hpp"
 #include "unit/support/dispatch_fixture.hpp"
 
 namespace quillory::testing {
@@ -40,14 +40,14 @@ class WindowModule : public DispatchFixture {
     windows->insert(caller);
     windows->insert(other);
     factory->registry = windows;
-    set_window_factory(*state, factory);
+    factory_slot.factory = factory;
   }
 
   // Sends a request from the controlled "ctl" window and waits for its answer script; other
   // scripts for the page may come before it.
   std::string ask(const std::string& text) {
     const std::size_t before = control->scripts.size();
-    dispatcher.handle_request(caller, text);
+    dispatcher().handle_request(caller, text);
     auto answered = [&] {
       return control->scripts.size() > before && control->scripts.back().starts_with("\n    if (window[\"_");
     };
@@ -221,7 +221,7 @@ struct EndedLoop final : platform::EventLoop {
 
 TEST_F(WindowModule, AGetterFailsWhenTheUiThreadCannotBeReached) {
   EndedLoop ended;
-  const window::WindowDeps deps{ended, windows, state};
+  const window::WindowDeps deps{ended, *windows, factory_slot};
   window::Manage manage;
   manage.command.kind = window::CommandKind::IsMaximized;
   const auto outcome = window::run(manage, CallContext{caller, config}, deps);

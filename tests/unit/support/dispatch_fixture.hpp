@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/dispatcher.hpp"
-#include "host/config.hpp"
+#include "core/config.hpp"
 #include "platform/headless/headless.hpp"
-#include "services/module_table.hpp"
+#include "host/module_table.hpp"
 
 namespace quillory::testing {
 
@@ -19,14 +20,24 @@ class DispatchFixture : public ::testing::Test {
   DispatchFixture()
       : config(make_builtin_config(std::string(kTestAppUrl))),
         native(std::make_shared<platform::HeadlessWindow>()),
-        window(std::make_shared<Window>("main", native)),
-        dispatcher(loop, TaskPool::shared(), config,
-                   make_module_table(ModuleDeps{loop, config, state, windows})) {}
+        window(std::make_shared<Window>("main", native)) {
+    state.env = PathEnvironment::process();
+    state.scopes = std::make_shared<PathScopes>();
+  }
+
+  // The dispatcher over the modules of `state`, made on first use, so a test's constructor may
+  // still give the state an environment of its own and a window factory.
+  Dispatcher& dispatcher() {
+    if (!dispatcher_) {
+      dispatcher_.emplace(loop, TaskPool::shared(), config, make_module_table(ModuleDeps{loop, state, factory_slot}));
+    }
+    return *dispatcher_;
+  }
 
   // Sends a message and waits for the page's first script; "" when none came.
   std::string send(std::string_view text, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
     const std::size_t before = native->scripts.size();
-    dispatcher.handle_request(window, text);
+    dispatcher().handle_request(window, text);
     loop.run_until([&] { return native->scripts.size() > before; }, wait);
     return native->scripts.size() > before ? native->scripts[before] : std::string();
   }
@@ -39,11 +50,21 @@ class DispatchFixture : public ::testing::Test {
 
   platform::HeadlessEventLoop loop;
   std::shared_ptr<const BuiltinConfig> config;
-  std::shared_ptr<SharedState> state = std::make_shared<SharedState>();
-  std::shared_ptr<WindowRegistry> windows = std::make_shared<WindowRegistry>();
+  SharedState state;
+  std::shared_ptr<WindowRegistry>& windows = state.windows;
+  // The window module's factory; without one, "createWebview" fails to create the window.
+  struct FactorySlot final : WindowFactory {
+    Result<WindowHandle> create_window(const WindowHandle& caller, const WindowConfig& settings) override {
+      if (!factory) return Error(ErrorKind::CreateWindow);
+      return factory->create_window(caller, settings);
+    }
+    std::shared_ptr<WindowFactory> factory;
+  } factory_slot;
   std::shared_ptr<platform::HeadlessWindow> native;
   WindowHandle window;
-  Dispatcher dispatcher;
+
+ private:
+  std::optional<Dispatcher> dispatcher_;
 };
 
 }  // namespace quillory::testing

@@ -1,0 +1,41 @@
+#pragma once
+// The multi-threaded pool on which every module operation runs as its own task.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/unique_function.hpp"
+
+namespace quillory {
+
+class TaskPool {
+ public:
+  using Task = UniqueFunction<void()>;
+
+  // Any thread. The process-wide pool, created on first use. It is never destroyed: tasks that
+  // are still blocked when the process exits must not hold up the exit.
+  static TaskPool& shared();
+
+  explicit TaskPool(unsigned workers);
+  ~TaskPool();
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+  // Any thread. `task` may own move-only state. Whatever escapes a task is written to the
+  // standard error stream and the worker goes on; a task that must answer someone catches its
+  // own failures.
+  void spawn(Task task);
+
+ private:
+  void work();
+
+  std::mutex queue_mutex_;
+  std::condition_variable queue_ready_;
+  std::deque<Task> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace quillory

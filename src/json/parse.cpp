@@ -1,0 +1,322 @@
+#include "json/parse.hpp"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+namespace quillory::json {
+namespace {
+
+namespace od = simdjson::ondemand;
+
+struct Failure {
+  simdjson::error_code code;
+};
+
+std::string describe(simdjson::error_code code) {
+  using simdjson::error_code;
+  switch (code) {
+    case error_code::EMPTY: return "EOF while parsing a value";
+    case error_code::UTF8_ERROR: return "invalid UTF-8 in the input";
+    case error_code::UNCLOSED_STRING: return "EOF while parsing a string";
+    case error_code::STRING_ERROR: return "invalid string or escape";
+    case error_code::NUMBER_ERROR:
+    case error_code::NUMBER_OUT_OF_RANGE: return "invalid number";
+    case error_code::T_ATOM_ERROR:
+    case error_code::F_ATOM_ERROR:
+    case error_code::N_ATOM_ERROR:
+    case error_code::INCORRECT_TYPE: return "expected value";
+    case error_code::TRAILING_CONTENT: return "trailing characters";
+    case error_code::DEPTH_ERROR: return "recursion limit exceeded";
+    case error_code::CAPACITY: return "document too large";
+    case error_code::MEMALLOC: return "out of memory";
+    case error_code::TAPE_ERROR:
+    case error_code::INCOMPLETE_ARRAY_OR_OBJECT: return "invalid JSON structure";
+    default: return simdjson::error_message(code);
+  }
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reads "[n,n,...]" whose elements are all integers from 0 to 255 written plainly (no sign,
+// fraction, exponent or leading zero). Anything else is left to the general reader.
+std::optional<std::vector<std::uint8_t>> scan_byte_array(std::string_view raw) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(raw.size() / 3 + 1);
+  const char* p = raw.data();
+  const char* end = p + raw.size();
+  if (p == end || *p++ != '[') return std::nullopt;
+  while (true) {
+    while (p < end && is_space(*p)) ++p;
+    if (p == end || *p < '0' || *p > '9') return std::nullopt;
+    unsigned number = static_cast<unsigned>(*p++ - '0');
+    if (number != 0) {
+      for (int digits = 1; p < end && *p >= '0' && *p <= '9'; ++digits) {
+        if (digits == 3) return std::nullopt;
+        number = number * 10 + static_cast<unsigned>(*p++ - '0');
+      }
+    }
+    if (number > 255 || (p < end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')))) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(number));
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) return std::nullopt;
+    if (*p == ',') {
+      ++p;
+      continue;
+    }
+    if (*p != ']') return std::nullopt;
+    ++p;
+    while (p < end && is_space(*p)) ++p;
+    return p == end ? std::optional(std::move(bytes)) : std::nullopt;
+  }
+}
+
+class Builder {
+ public:
+  // `fast_bytes` lets arrays that start with a digit be read by scan_byte_array; `depth` is the
+  // nesting depth of the document's root.
+  explicit Builder(bool fast_bytes = true, int depth = 0) : fast_bytes_(fast_bytes), base_depth_(depth) {}
+
+  Value root(od::document& doc) {
+    od::json_type type;
+    check(doc.type().get(type));
+    switch (type) {
+      case od::json_type::array: {
+        od::array array;
+        check(doc.get_array().get(array));
+        return build_array(array, base_depth_ + 1);
+      }
+      case od::json_type::object: {
+        od::object object;
+        check(doc.get_object().get(object));
+        return build_object(object, base_depth_ + 1);
+      }
+      case od::json_type::number: {
+        std::string_view token;
+        check(doc.raw_json_token().get(token));
+        od::number number;
+        auto error = doc.get_number().get(number);
+        return number_value(error, number, token);
+      }
+      case od::json_type::string: {
+        std::string_view text;
+        check(doc.get_string().get(text));
+        return Value(text);
+      }
+      case od::json_type::boolean: {
+        bool b;
+        check(doc.get_bool().get(b));
+        return Value(b);
+      }
+      case od::json_type::null: {
+        bool null;
+        check(doc.is_null().get(null));
+        if (!null) throw Failure{simdjson::N_ATOM_ERROR};
+        return Value();
+      }
+    }
+    throw Failure{simdjson::TAPE_ERROR};
+  }
+
+ private:
+  bool fast_bytes_;
+  int base_depth_;
+
+  static void check(simdjson::error_code code) {
+    if (code) throw Failure{code};
+  }
+
+  // simdjson refuses integers beyond 64 bits as number errors.
+  static bool looks_like_big_integer(std::string_view token) {
+    std::size_t digits = 0;
+    for (std::size_t i = token[0] == '-' ? 1 : 0; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+      ++digits;
+    }
+    return digits >= 19;
+  }
+
+  static Value number_value(simdjson::error_code error, od::number number, std::string_view token) {
+    if (error == simdjson::NUMBER_ERROR && looks_like_big_integer(token)) {
+      // Integers beyond 64 bits are read as floating point numbers, as JavaScript does.
+      std::string text(token.substr(0, token.find_first_of(" \t\r\n,]}")));
+      return Value(std::strtod(text.c_str(), nullptr));
+    }
+    check(error);
+    switch (number.get_number_type()) {
+      case od::number_type::signed_integer: return Value(number.get_int64());
+      case od::number_type::unsigned_integer: return Value(number.get_uint64());
+      case od::number_type::floating_point_number: return Value(number.get_double());
+    }
+    return Value(number.get_double());
+  }
+
+  Value build_value(od::value value, int depth) {
+    od::json_type type;
+    check(value.type().get(type));
+    switch (type) {
+      case od::json_type::array: {
+        if (fast_bytes_ && starts_with_digit(value.raw_json_token())) return build_numeric_array(value, depth + 1);
+        od::array array;
+        check(value.get_array().get(array));
+        return build_array(array, depth + 1);
+      }
+      case od::json_type::object: {
+        od::object object;
+        check(value.get_object().get(object));
+        return build_object(object, depth + 1);
+      }
+      case od::json_type::number: {
+        std::string_view token = value.raw_json_token();
+        od::number number;
+        auto error = value.get_number().get(number);
+        return number_value(error, number, token);
+      }
+      case od::json_type::string: {
+        std::string_view text;
+        check(value.get_string().get(text));
+        return Value(text);
+      }
+      case od::json_type::boolean: {
+        bool b;
+        check(value.get_bool().get(b));
+        return Value(b);
+      }
+      case od::json_type::null: {
+        bool null;
+        check(value.is_null().get(null));
+        if (!null) throw Failure{simdjson::N_ATOM_ERROR};
+        return Value();
+      }
+    }
+    throw Failure{simdjson::TAPE_ERROR};
+  }
+
+  // The token of an array begins at its "["; the input goes on past it, padded.
+  static bool starts_with_digit(std::string_view token) {
+    const char* p = token.data() + 1;
+    while (is_space(*p)) ++p;
+    return *p >= '0' && *p <= '9';
+  }
+
+  // File contents arrive as long arrays of small integers: one tight scan over their text
+  // reads them several times faster than element by element. An array that turns out to be
+  // something else is read again by the general reader, without this shortcut below it, so no
+  // text is read more than twice.
+  Value build_numeric_array(od::value value, int depth) {
+    if (depth > kMaxDepth) throw Failure{simdjson::DEPTH_ERROR};
+    od::array array;
+    check(value.get_array().get(array));
+    std::string_view raw;
+    check(array.raw_json().get(raw));
+    if (auto bytes = scan_byte_array(raw)) return Value(Bytes{std::move(*bytes)});
+    thread_local od::parser nested_parser;
+    simdjson::padded_string copy(raw);
+    od::document doc;
+    check(nested_parser.iterate(copy).get(doc));
+    return Builder(false, depth - 1).root(doc);
+  }
+
+  // Byte arrays stay packed while every element so far is an integer from 0 to 255; the first
+  // other element turns what was read into ordinary nodes and reading goes on as usual.
+  Value build_array(od::array& array, int depth) {
+    if (depth > kMaxDepth) throw Failure{simdjson::DEPTH_ERROR};
+    std::vector<std::uint8_t> bytes;
+    // Counting walks only the structural index, and saves regrowing large byte arrays.
+    std::size_t count = 0;
+    if (!array.count_elements().get(count)) bytes.reserve(count);
+    Array items;
+    bool packed = true;
+    for (auto element : array) {
+      od::value value;
+      check(element.get(value));
+      if (packed) {
+        od::json_type type;
+        check(value.type().get(type));
+        if (type == od::json_type::number) {
+          const std::string_view token = value.raw_json_token();
+          od::number number;
+          auto error = value.get_number().get(number);
+          if (!error && number.is_int64() && number.get_int64() >= 0 && number.get_int64() <= 255) {
+            bytes.push_back(static_cast<std::uint8_t>(number.get_int64()));
+            continue;
+          }
+          unpack(bytes, items);
+          packed = false;
+          items.push_back(number_value(error, number, token));
+          continue;
+        }
+        unpack(bytes, items);
+        packed = false;
+      }
+      items.push_back(build_value(value, depth));
+    }
+    if (packed && !bytes.empty()) return Value(Bytes{std::move(bytes)});
+    return Value(std::move(items));
+  }
+
+  // Turns the bytes read so far into ordinary nodes once an element is not a byte.
+  static void unpack(std::vector<std::uint8_t>& bytes, Array& items) {
+    items.reserve(bytes.size() + 1);
+    for (auto b : bytes) items.emplace_back(static_cast<std::uint64_t>(b));
+    bytes = {};
+  }
+
+  Value build_object(od::object& object, int depth) {
+    if (depth > kMaxDepth) throw Failure{simdjson::DEPTH_ERROR};
+    Value out{Object{}};
+    for (auto field : object) {
+      std::string_view key;
+      check(field.unescaped_key().get(key));
+      od::value value;
+      check(field.value().get(value));
+      // A repeated key keeps its last value.
+      out.set(key, build_value(value, depth));
+    }
+    return out;
+  }
+};
+
+std::string with_location(std::string text, std::string_view input, const char* at) {
+  if (at == nullptr || at < input.data() || at > input.data() + input.size()) return text;
+  std::size_t line = 1, column = 1;
+  for (const char* p = input.data(); p < at; ++p) {
+    if (*p == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return text + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+}  // namespace
+
+Result<Value, std::string> parse(std::string_view text) {
+  // One parser per thread keeps its buffers between messages.
+  thread_local od::parser parser;
+  simdjson::padded_string padded(text);
+  od::document doc;
+  if (auto error = parser.iterate(padded).get(doc)) return describe(error);
+  try {
+    Value root = Builder().root(doc);
+    // Past the end of the input there is no current location; anything else is trailing.
+    const char* rest = nullptr;
+    if (!doc.current_location().get(rest)) {
+      return with_location("trailing characters", text, text.data() + (rest - padded.data()));
+    }
+    return root;
+  } catch (const Failure& failure) {
+    const char* at = nullptr;
+    if (doc.current_location().get(at)) at = nullptr;
+    // Pointers into the padded copy map back onto the caller's text by offset.
+    const char* mapped = at ? text.data() + (at - padded.data()) : nullptr;
+    return with_location(describe(failure.code), text, mapped);
+  }
+}
+
+}  // namespace quillory::json

@@ -1,0 +1,48 @@
+#pragma once
+// A native top-level window holding one web view, as the core sees it. UI thread only.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/api/theme.hpp"
+#include "platform/api/window_control.hpp"
+
+namespace quillory::platform {
+
+class WebWindow {
+ public:
+  virtual ~WebWindow() = default;
+  // Runs `script` in the window's current page; its result and failures are ignored.
+  virtual void evaluate_script(const std::string& script) = 0;
+  // The window's controls for the window module; null where a backend has none.
+  virtual WindowControl* control() { return nullptr; }
+};
+
+// What a native window reports to the host. Called on the UI thread.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // A text message that the window's page posted, with the origin of the document that posted
+  // it. The web view layer keeps its own reserved messages to itself.
+  virtual void on_web_message(std::string_view document_origin, std::string_view text) = 0;
+  // The user asked to close the window (title bar, Alt+F4, the menu). False keeps it open.
+  virtual bool on_close_requested() = 0;
+  // The native window is gone; nothing is reported after this.
+  virtual void on_destroyed() = 0;
+
+  // The native window's changes. A backend reports each change once; repeats of an unchanged
+  // value are its own to drop.
+  virtual void on_resized(PhysicalSize inner_size) = 0;
+  virtual void on_moved(PhysicalPosition outer_position) = 0;
+  virtual void on_focus_changed(bool focused) = 0;
+  virtual void on_scale_changed(double scale_factor, PhysicalSize inner_size) = 0;
+  virtual void on_theme_changed(Theme theme) = 0;
+
+  // Files dragged over the window (an empty list: the drag offers no local files), dropped on
+  // it, or taken away again. Only windows that take dropped files report these.
+  virtual void on_files_hovered(std::vector<std::string> paths) = 0;
+  virtual void on_files_dropped(std::vector<std::string> paths) = 0;
+  virtual void on_drop_cancelled() = 0;
+};
+
+}  // namespace quillory::platform
