@@ -10,6 +10,10 @@
 
 namespace quillory {
 
+class Window;
+using WindowHandle = std::shared_ptr<Window>;
+void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
+
 class Window {
  public:
   Window(std::string label, std::shared_ptr<platform::WebWindow> native)
@@ -25,15 +29,20 @@ class Window {
   void mark_destroyed() { alive_.store(false, std::memory_order_release); }
 
  private:
+  friend void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
+
   std::string label_;
   std::shared_ptr<platform::WebWindow> native_;
   std::atomic<bool> alive_{true};
+  // Scripts posted to the UI thread and not yet run there.
+  std::atomic<std::size_t> queued_scripts_{0};
 };
 
-using WindowHandle = std::shared_ptr<Window>;
 
-// Any thread. On the UI thread the script runs at once; from any other thread it is posted and
-// runs on the UI thread in posting order. A script for a window that has gone is dropped.
+// Any thread. Scripts for one window run in the order they were handed over: on the UI thread a
+// script runs at once unless scripts posted earlier for the window are still queued, in which
+// case it queues behind them; from any other thread it is posted. A script for a window that
+// has gone is dropped.
 void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
 
 }  // namespace quillory

@@ -1,11 +1,9 @@
 #include "host/window_preparation.hpp"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <cstdlib>
 #include <system_error>
 
+#include "base/names.hpp"
 #include "bridge/page_scripts.hpp"
 #include "core/url_join.hpp"
 #include "quillory/resources.hpp"
@@ -15,40 +13,9 @@ namespace {
 
 constexpr int kIconSide = 128;
 
-// Decodes one UTF-8 sequence at `at`; nullopt for a malformed one.
-std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return std::nullopt;
-  char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xc0) != 0x80) return std::nullopt;
-    code = (code << 6) | (next & 0x3f);
-  }
-  at += length;
-  return code;
-}
-
-bool is_unicode_alphanumeric(char32_t code) {
-  // The C.UTF-8 locale classifies all of Unicode and is always present with glibc.
-  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  if (code < 0x80 || unicode == static_cast<locale_t>(nullptr)) {
-    return (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
-  }
-  return iswalnum_l(static_cast<wint_t>(code), unicode) != 0;
-}
-
 }  // namespace
 
-bool is_valid_window_label(std::string_view label) {
-  for (std::size_t at = 0; at < label.size();) {
-    const auto code = next_code_point(label, at);
-    if (!code) return false;
-    if (!is_unicode_alphanumeric(*code) && *code != '-' && *code != '/' && *code != ':' && *code != '_') return false;
-  }
-  return true;
-}
+bool is_valid_window_label(std::string_view label) { return events::is_valid_name(label); }
 
 Result<Unit> check_window_label(std::string_view label) {
   if (is_valid_window_label(label)) return Unit{};

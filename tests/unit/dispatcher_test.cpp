@@ -129,5 +129,34 @@ TEST_F(Dispatch, DropsAnswersForClosedWindows) {
   EXPECT_TRUE(native->scripts.empty());
 }
 
+// An operation that fails with something other than a standard exception still answers its
+// request, exactly once.
+TEST_F(Dispatch, OperationsThatThrowAnythingAreStillAnswered) {
+  ModuleTable modules;
+  for (std::size_t i = 0; i < kModuleCount; ++i) modules[i] = module_without_operations(kModuleNames[i]);
+  modules[0] = {"App", [](const json::Value& message) -> Result<Operation, json::ReadError> {
+                  const bool reader_error = message.find("lazy") != nullptr;
+                  return Operation([reader_error](const CallContext&) -> Outcome {
+                    if (reader_error) throw json::ReadError{"missing field `late`"};
+                    throw 42;
+                  });
+                }};
+  Dispatcher throwing(loop, TaskPool::shared(), config, std::move(modules));
+  const struct {
+    std::string_view message;
+    std::string answer;
+  } cases[] = {
+      {R"({"cmd":"x","lazy":true})", rejected("missing field `late`")},
+      {R"({"cmd":"x"})", rejected("the operation failed unexpectedly")},
+  };
+  for (const auto& c : cases) {
+    native->scripts.clear();
+    throwing.handle_request(window, module_call("App", c.message));
+    ASSERT_TRUE(loop.run_until([&] { return !native->scripts.empty(); }));
+    loop.run_pending();
+    EXPECT_EQ(native->scripts, (std::vector<std::string>{c.answer}));
+  }
+}
+
 }  // namespace
 }  // namespace quillory::testing

@@ -1,5 +1,7 @@
 #include "host/schemes/percent_decode.hpp"
 
+#include "base/utf8.hpp"
+
 #include <cstdint>
 
 namespace quillory::schemes {
@@ -12,43 +14,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// Length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes there are ill-formed; in
-// that case `bad` receives the length of the maximal ill-formed subpart (at least 1).
-std::size_t utf8_sequence(std::string_view s, std::size_t at, std::size_t& bad) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  const std::uint8_t lead = byte(at);
-  bad = 1;
-  if (lead < 0x80) return 1;
-  std::size_t need = 0;
-  std::uint8_t low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (at + k >= s.size()) {
-      bad = k;
-      return 0;
-    }
-    const std::uint8_t b = byte(at + k);
-    const std::uint8_t lo = k == 1 ? low : 0x80;
-    const std::uint8_t hi = k == 1 ? high : 0xBF;
-    if (b < lo || b > hi) {
-      bad = k;
-      return 0;
-    }
-  }
-  return need + 1;
-}
 
 }  // namespace
 
@@ -72,7 +37,7 @@ std::string utf8_lossy(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     std::size_t bad = 0;
-    const std::size_t good = utf8_sequence(bytes, i, bad);
+    const std::size_t good = utf8::sequence_length(bytes, i, bad);
     if (good > 0) {
       out.append(bytes.substr(i, good));
       i += good;
@@ -84,15 +49,6 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t bad = 0;
-    const std::size_t good = utf8_sequence(bytes, i, bad);
-    if (good == 0) return false;
-    i += good;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view bytes) { return utf8::is_valid(bytes); }
 
 }  // namespace quillory::schemes

@@ -1,5 +1,7 @@
 #include "services/paths/path_pattern.hpp"
 
+#include "base/utf8.hpp"
+
 namespace quillory {
 namespace {
 
@@ -8,24 +10,13 @@ namespace {
 std::u32string decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    int length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!valid) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (const auto code = utf8::decode(text, at)) {
+      out.push_back(*code);
+    } else {
       out.push_back(U'\uFFFD');
-      ++i;
-      continue;
+      ++at;
     }
-    out.push_back(code);
-    i += static_cast<std::size_t>(length);
   }
   return out;
 }
