@@ -5,7 +5,6 @@
 
 #include "bridge/answer.hpp"
 #include "json/parse.hpp"
-#include "services/window/window_features.hpp"
 
 namespace quillory {
 
