@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libwebkit2gtk-4.1-dev libsimdjson-dev libre2-dev libcurl4-openssl-dev libmagic-dev
+  libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libsimdjson-dev libre2-dev libcurl4-openssl-dev libidn2-dev libmagic-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils wmctrl xclip imagemagick
   dbus dbus-x11 python3 python3-dbusmock

@@ -11,6 +11,9 @@ import sys
 
 ORDER = ["base", "json", "platform/api", "core", "bridge", "services/paths", "services/*", "host",
          "platform/*", "main"]
+# Peers that may use each other: the process module ends the shell module's children, and the
+# Linux desktop services share the GTK backend's GObject owner.
+ALLOWED_PEERS = {("services/process", "services/shell"), ("platform/linux", "platform/gtk")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -45,7 +48,7 @@ def main() -> int:
             other, other_rank = layer_of(included)
             if other is None or other == own:
                 continue
-            same_rank_peer = other_rank == own_rank  # another module, or another backend
+            same_rank_peer = other_rank == own_rank and (own, other) not in ALLOWED_PEERS
             if other_rank > own_rank or same_rank_peer:
                 faults.append(f"{rel}: includes {included} ({own} may not use {other})")
     for fault in faults:

@@ -7,7 +7,7 @@
 
 #include "host/schemes/byte_range.hpp"
 #include "host/schemes/mime_type.hpp"
-#include "host/schemes/percent_decode.hpp"
+#include "base/percent_decode.hpp"
 
 namespace quillory::schemes {
 namespace {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "host/schemes/mime_type.hpp"
-#include "host/schemes/percent_decode.hpp"
+#include "base/percent_decode.hpp"
 
 namespace quillory::schemes {
 namespace {

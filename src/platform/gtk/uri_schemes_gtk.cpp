@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "host/schemes/bridge_scheme.hpp"
-#include "host/schemes/percent_decode.hpp"
+#include "base/percent_decode.hpp"
 #include "host/schemes/scheme_message.hpp"
 #include "core/task_pool.hpp"
 #include "platform/gtk/g_object_ptr.hpp"

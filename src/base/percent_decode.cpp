@@ -1,4 +1,4 @@
-#include "host/schemes/percent_decode.hpp"
+#include "base/percent_decode.hpp"
 
 #include "base/utf8.hpp"
 
