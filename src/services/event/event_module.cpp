@@ -1,10 +1,8 @@
 #include "services/event/event_module.hpp"
 
 #include "base/overloaded.hpp"
-#include "bridge/event_emit.hpp"
 #include "bridge/op_table.hpp"
 #include "base/names.hpp"
-#include "bridge/event_scripts.hpp"
 
 namespace quillory::event {
 namespace {
@@ -19,33 +17,6 @@ std::optional<std::string> read_window_label(const json::Fields& fields) {
   auto label = fields.get<std::optional<std::string>>("windowLabel");
   if (label && !events::is_valid_name(*label)) json::fail(std::string(events::kInvalidWindowLabel));
   return label;
-}
-
-Outcome listen(const Listen& op, const CallContext& context, const EventDeps& deps) {
-  const std::uint64_t id = events::draw_listener_id();
-  // The registration is posted before the answer, so the listener is in place when the page's
-  // promise resolves.
-  run_page_script(deps.loop, context.window,
-                  events::listener_registration_script("'" + op.event + "'", std::to_string(id), op.window_label,
-                                                       "window['_" + std::to_string(op.handler) + "']"));
-  deps.listeners.add(context.window, op.window_label, op.event, id);
-  return JsonText{std::to_string(id)};
-}
-
-Outcome unlisten(const Unlisten& op, const CallContext& context, const EventDeps& deps) {
-  run_page_script(deps.loop, context.window, events::listener_removal_script(op.event, op.event_id));
-  deps.listeners.remove(context.window, op.event, op.event_id);
-  return JsonText::null();
-}
-
-Outcome emit(const Emit& op, const CallContext& context, const EventDeps& deps) {
-  // Host-side handlers would run here; this program registers none.
-  const std::string payload = op.payload ? json::quote(*op.payload) : std::string("null");
-  const events::EventData data{op.event, context.window->label(), payload};
-  auto sent = op.window_label ? events::emit_to_label(deps.loop, deps.windows, *op.window_label, data)
-                              : events::emit_to_all(deps.loop, deps.windows, data);
-  if (!sent) return std::move(sent).error();
-  return JsonText::null();
 }
 
 }  // namespace
@@ -92,10 +63,18 @@ Op read_op(const json::Value& message) {
 }
 
 Outcome run(const Op& op, const CallContext& context, const EventDeps& deps) {
+  const auto null_or_error = [](Result<Unit> done) -> Outcome {
+    if (!done) return std::move(done).error();
+    return JsonText::null();
+  };
   return std::visit(overloaded{
-                        [&](const Listen& o) { return listen(o, context, deps); },
-                        [&](const Unlisten& o) { return unlisten(o, context, deps); },
-                        [&](const Emit& o) { return emit(o, context, deps); },
+                        [&](const Listen& o) -> Outcome {
+                          auto id = listen(o, context.window, deps);
+                          if (!id) return std::move(id).error();
+                          return JsonText{std::to_string(id.value())};
+                        },
+                        [&](const Unlisten& o) { return null_or_error(unlisten(o, context.window, deps)); },
+                        [&](const Emit& o) { return null_or_error(emit(o, context.window, deps)); },
                     },
                     op);
 }
