@@ -2,6 +2,7 @@
 // destination is replaced, pages get the paths as events, and dropped paths widen the scopes.
 #include <string>
 
+#include "platform/gtk/glib_owned.hpp"
 #include "platform/gtk/gtk_web_window.hpp"
 
 namespace quillory::gtk {
@@ -20,15 +21,11 @@ bool offers_uri_list(GdkDragContext* context) {
 // Only local files make paths; other addresses in the list are left out.
 std::vector<std::string> dropped_paths(GtkSelectionData* data) {
   std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(data);
-  if (uris == nullptr) return paths;
-  for (gchar** uri = uris; *uri != nullptr; ++uri) {
-    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-      paths.emplace_back(path);
-      g_free(path);
-    }
+  const GStrvPtr uris(gtk_selection_data_get_uris(data));
+  if (!uris) return paths;
+  for (gchar** uri = uris.get(); *uri != nullptr; ++uri) {
+    if (const GCharPtr path{g_filename_from_uri(*uri, nullptr, nullptr)}) paths.emplace_back(path.get());
   }
-  g_strfreev(uris);
   return paths;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/gtk/glib_owned.hpp"
 #include "platform/gtk/gtk_web_window.hpp"
 
 #include <memory>
@@ -54,15 +55,13 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr,
                                                        nullptr);
   webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  webkit_user_script_unref(script);  // the content manager keeps its own reference
 }
 
 GObjectPtr<GdkPixbuf> icon_pixbuf(const WindowIcon& icon) {
-  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  auto pixbuf = adopt_object(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
-  g_bytes_unref(bytes);
-  return pixbuf;
+  const GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+  return adopt_object(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
 }
 
 }  // namespace
@@ -145,12 +144,11 @@ Result<Unit> GtkWebWindow::build(const PreparedWindow& prepared, WebContexts& co
 
 Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebContexts& contexts) {
   content_ = adopt_object(webkit_user_content_manager_new());
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  const auto settings = adopt_object(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                             contexts.for_folder(prepared.data_folder), "user-content-manager",
-                                            content_.get(), "settings", settings, nullptr));
-  g_object_unref(settings);
+                                            content_.get(), "settings", settings.get(), nullptr));
   if (view == nullptr) return Error::other("failed to create webview: WebKit made no web view");
   view_ = retain_object(WEBKIT_WEB_VIEW(view));
   if (prepared.settings.transparent) {
@@ -284,7 +282,7 @@ void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (owner->destroyed_ || !jsc_value_is_string(value)) return;
   // Large messages (file contents) are read in place rather than copied once more.
-  const std::unique_ptr<char, decltype(&g_free)> raw(jsc_value_to_string(value), &g_free);
+  const GCharPtr raw(jsc_value_to_string(value));
   const std::string_view message(raw.get());
   // The sending script puts the origin of its document first, on a line of its own.
   const auto newline = message.find('\n');

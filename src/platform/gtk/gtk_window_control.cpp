@@ -2,6 +2,7 @@
 // physical ones, so every value crosses the window's (integer) scale factor here.
 #include <cmath>
 
+#include "platform/gtk/glib_owned.hpp"
 #include "platform/gtk/gtk_web_window.hpp"
 #include "platform/gtk/gtk_window_events.hpp"
 
@@ -255,10 +256,10 @@ void GtkWebWindow::set_icon(const platform::Icon& icon) {
     gtk_window_set_icon(window_.get(), nullptr);
     return;
   }
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  auto pixbuf = adopt_object(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                       static_cast<int>(icon.height), static_cast<int>(icon.width) * 4));
-  g_bytes_unref(bytes);
+  const GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf = adopt_object(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                       static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                                       static_cast<int>(icon.width) * 4));
   if (pixbuf) gtk_window_set_icon(window_.get(), pixbuf.get());
 }
 

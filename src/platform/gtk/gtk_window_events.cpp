@@ -1,6 +1,7 @@
 // The native events of a GtkWebWindow, sent to pages as window events. GTK has no single
 // signal for each of them; the closest ones are used and repeats of an unchanged value are
 // dropped, since GTK re-sends geometry on every allocation and configure.
+#include "platform/gtk/glib_owned.hpp"
 #include "platform/gtk/gtk_window_events.hpp"
 
 #include <string>
@@ -15,8 +16,8 @@ Theme gtk_current_theme() {
   gboolean prefer_dark = FALSE;
   gchar* name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
-  const std::string theme_name = name != nullptr ? name : "";
-  g_free(name);
+  const GCharPtr owned_name(name);
+  const std::string theme_name = owned_name ? owned_name.get() : "";
   // Dark variants of a theme are named after it, "Adwaita-dark" or "Adwaita:dark".
   const bool dark_name = theme_name.ends_with("-dark") || theme_name.ends_with(":dark");
   return prefer_dark || dark_name ? Theme::Dark : Theme::Light;

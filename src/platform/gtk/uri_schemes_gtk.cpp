@@ -1,3 +1,4 @@
+#include "platform/gtk/glib_owned.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
 
 #include <gio/gio.h>
@@ -115,17 +116,14 @@ GObjectPtr<GInputStream> region_stream(schemes::FileRegion region) {
 
 GObjectPtr<GInputStream> memory_stream(std::string bytes) {
   auto* owned = new std::string(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
-  auto stream = adopt_object(g_memory_input_stream_new_from_bytes(data));
-  g_bytes_unref(data);
-  return stream;
+  const GBytesPtr data(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                 [](gpointer text) { delete static_cast<std::string*>(text); }, owned));
+  return adopt_object(g_memory_input_stream_new_from_bytes(data.get()));
 }
 
 void fail_request(WebKitURISchemeRequest* request, const std::string& text) {
-  GError* error = g_error_new_literal(scheme_error_quark(), 0, text.c_str());
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  const GErrorPtr error(g_error_new_literal(scheme_error_quark(), 0, text.c_str()));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 // UI thread.

@@ -7,10 +7,15 @@
 #include <utility>
 
 #include "platform/gtk/g_object_ptr.hpp"
+#include "platform/gtk/glib_owned.hpp"
 #include "services/notification/desktop_notification.hpp"
 
 namespace quillory::platform {
 namespace {
+
+using gtk::GCharPtr;
+using gtk::GErrorPtr;
+using gtk::GVariantPtr;
 
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
@@ -30,29 +35,20 @@ struct Delivery {
 
 using DeliveryPtr = std::unique_ptr<Delivery>;
 
-// Takes a failed call's error and drops it: the page was answered long ago and nobody else
-// reads it.
-void discard(GError* error) {
-  if (error != nullptr) g_error_free(error);
-}
-
 void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
   DeliveryPtr delivery(static_cast<Delivery*>(data));
+  // A failed call's error is dropped: the page was answered long ago and nobody else reads it.
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  const bool shown = reply != nullptr;
-  if (reply != nullptr) g_variant_unref(reply);
-  discard(error);
-  delivery->finish(shown);
+  const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+  const GErrorPtr failure(error);
+  delivery->finish(reply != nullptr);
 }
 
 // D-Bus strings must be UTF-8; invalid sequences become U+FFFD rather than failing the call.
 std::string valid_utf8(const std::string& text) {
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  gchar* repaired = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result(repaired);
-  g_free(repaired);
-  return result;
+  const GCharPtr repaired(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  return repaired.get();
 }
 
 void send_notify(DeliveryPtr delivery, bool reads_markup) {
@@ -88,14 +84,13 @@ bool lists_body_markup(GVariant* reply) {
 void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
   DeliveryPtr delivery(static_cast<Delivery*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (reply == nullptr) {
-    discard(error);
+  const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+  const GErrorPtr failure(error);
+  if (!reply) {
     delivery->finish(false);
     return;
   }
-  const bool reads_markup = lists_body_markup(reply);
-  g_variant_unref(reply);
+  const bool reads_markup = lists_body_markup(reply.get());
   send_notify(std::move(delivery), reads_markup);
 }
 
@@ -103,8 +98,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   DeliveryPtr delivery(static_cast<Delivery*>(data));
   GError* error = nullptr;
   delivery->connection = gtk::adopt_object(g_bus_get_finish(result, &error));
+  const GErrorPtr failure(error);
   if (!delivery->connection) {
-    discard(error);
     delivery->finish(false);
     return;
   }
