@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/gtk/glib_owned.hpp"
-#include "platform/gtk/gtk_web_window.hpp"
+#include "platform/gtk/gtk_file_drop.hpp"
 
 namespace quillory::gtk {
 namespace {
@@ -31,20 +31,26 @@ std::vector<std::string> dropped_paths(GtkSelectionData* data) {
 
 }  // namespace
 
-void GtkWebWindow::enable_file_drop() {
-  GtkWidget* view = GTK_WIDGET(view_.get());
+GtkFileDrop::GtkFileDrop(WebKitWebView* view_widget, platform::WindowEvents& events)
+    : view_(view_widget), events_(events) {
+  GtkWidget* view = GTK_WIDGET(view_);
   // Only file lists are taken; anything else dragged over the page is declined.
   const GtkTargetEntry targets[] = {{const_cast<gchar*>(kUriList), 0, 0}};
   gtk_drag_dest_set(view, static_cast<GtkDestDefaults>(0), targets, 1, GDK_ACTION_COPY);
-  g_signal_connect(view, "drag-motion", G_CALLBACK(&GtkWebWindow::on_drag_motion), this);
-  g_signal_connect(view, "drag-leave", G_CALLBACK(&GtkWebWindow::on_drag_leave), this);
-  g_signal_connect(view, "drag-drop", G_CALLBACK(&GtkWebWindow::on_drag_drop), this);
-  g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWebWindow::on_drag_data), this);
+  g_signal_connect(view, "drag-motion", G_CALLBACK(&GtkFileDrop::on_drag_motion), this);
+  g_signal_connect(view, "drag-leave", G_CALLBACK(&GtkFileDrop::on_drag_leave), this);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(&GtkFileDrop::on_drag_drop), this);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkFileDrop::on_drag_data), this);
 }
 
-gboolean GtkWebWindow::on_drag_motion(GtkWidget* widget, GdkDragContext* context, int, int, guint time,
+GtkFileDrop::~GtkFileDrop() {
+  if (drag_cancel_source_ != 0) g_source_remove(drag_cancel_source_);
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+gboolean GtkFileDrop::on_drag_motion(GtkWidget* widget, GdkDragContext* context, int, int, guint time,
                                       gpointer self) {
-  auto* owner = static_cast<GtkWebWindow*>(self);
+  auto* owner = static_cast<GtkFileDrop*>(self);
   // Returning TRUE keeps WebKit's own handler from seeing the drag.
   if (!offers_uri_list(context)) {
     gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
@@ -67,30 +73,30 @@ gboolean GtkWebWindow::on_drag_motion(GtkWidget* widget, GdkDragContext* context
   return TRUE;
 }
 
-void GtkWebWindow::on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self) {
-  auto* owner = static_cast<GtkWebWindow*>(self);
+void GtkFileDrop::on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self) {
+  auto* owner = static_cast<GtkFileDrop*>(self);
   g_signal_stop_emission_by_name(widget, "drag-leave");
   // GTK sends a leave right before every drop as well; only a leave that no drop follows
   // within the same event is a cancelled drag.
   if (owner->drag_inside_ && owner->drag_cancel_source_ == 0) {
-    owner->drag_cancel_source_ = g_idle_add(&GtkWebWindow::on_drag_cancel_check, owner);
+    owner->drag_cancel_source_ = g_idle_add(&GtkFileDrop::on_drag_cancel_check, owner);
   }
 }
 
-gboolean GtkWebWindow::on_drag_cancel_check(gpointer self) {
-  auto* owner = static_cast<GtkWebWindow*>(self);
+gboolean GtkFileDrop::on_drag_cancel_check(gpointer self) {
+  auto* owner = static_cast<GtkFileDrop*>(self);
   owner->drag_cancel_source_ = 0;
   if (owner->drag_inside_ && !owner->drag_dropping_) {
     owner->drag_inside_ = false;
     owner->drag_paths_.clear();
-    owner->events_->on_drop_cancelled();
+    owner->events_.on_drop_cancelled();
   }
   return G_SOURCE_REMOVE;
 }
 
-gboolean GtkWebWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, int, int, guint time,
+gboolean GtkFileDrop::on_drag_drop(GtkWidget* widget, GdkDragContext* context, int, int, guint time,
                                     gpointer self) {
-  auto* owner = static_cast<GtkWebWindow*>(self);
+  auto* owner = static_cast<GtkFileDrop*>(self);
   if (!offers_uri_list(context)) {
     gtk_drag_finish(context, FALSE, FALSE, time);
     return TRUE;
@@ -101,16 +107,16 @@ gboolean GtkWebWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, 
   return TRUE;
 }
 
-void GtkWebWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, int, int, GtkSelectionData* data,
+void GtkFileDrop::on_drag_data(GtkWidget* widget, GdkDragContext* context, int, int, GtkSelectionData* data,
                                 guint, guint time, gpointer self) {
-  auto* owner = static_cast<GtkWebWindow*>(self);
+  auto* owner = static_cast<GtkFileDrop*>(self);
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   if (!owner->drag_data_requested_) return;
   owner->drag_data_requested_ = false;
   std::vector<std::string> paths = dropped_paths(data);
   if (!owner->drag_dropping_) {
     owner->drag_paths_ = paths;
-    owner->events_->on_files_hovered(paths);
+    owner->events_.on_files_hovered(paths);
     return;
   }
   owner->drag_dropping_ = false;
@@ -118,11 +124,11 @@ void GtkWebWindow::on_drag_data(GtkWidget* widget, GdkDragContext* context, int,
   owner->drag_paths_.clear();
   // Addresses that are not local files make no drop: like any other dragged data, they are declined.
   if (paths.empty()) {
-    owner->events_->on_files_dropped({});
+    owner->events_.on_files_dropped({});
     gtk_drag_finish(context, FALSE, FALSE, time);
     return;
   }
-  owner->events_->on_files_dropped(std::move(paths));
+  owner->events_.on_files_dropped(std::move(paths));
   gtk_drag_finish(context, TRUE, FALSE, time);
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <optional>
 
-#include "core/border_resize.hpp"
 #include "platform/gtk/channel_script.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
 
@@ -17,34 +16,6 @@ constexpr std::string_view kLeftMouseDown = "__WEBVIEW_LEFT_MOUSE_DOWN__";
 constexpr std::string_view kMouseMove = "__WEBVIEW_MOUSE_MOVE__";
 
 int whole_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
-
-GdkWindowEdge gdk_edge(WindowEdge edge) {
-  switch (edge) {
-    case WindowEdge::Left: return GDK_WINDOW_EDGE_WEST;
-    case WindowEdge::Right: return GDK_WINDOW_EDGE_EAST;
-    case WindowEdge::Top: return GDK_WINDOW_EDGE_NORTH;
-    case WindowEdge::Bottom: return GDK_WINDOW_EDGE_SOUTH;
-    case WindowEdge::TopLeft: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case WindowEdge::TopRight: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case WindowEdge::BottomLeft: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case WindowEdge::BottomRight: return GDK_WINDOW_EDGE_SOUTH_EAST;
-  }
-  return GDK_WINDOW_EDGE_SOUTH_EAST;
-}
-
-const char* cursor_name(WindowEdge edge) {
-  switch (edge) {
-    case WindowEdge::Left:
-    case WindowEdge::Right: return "ew-resize";
-    case WindowEdge::Top:
-    case WindowEdge::Bottom: return "ns-resize";
-    case WindowEdge::TopLeft:
-    case WindowEdge::BottomRight: return "nwse-resize";
-    case WindowEdge::TopRight:
-    case WindowEdge::BottomLeft: return "nesw-resize";
-  }
-  return "default";
-}
 
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
   // Top frame only, before any script of the document itself.
@@ -78,7 +49,8 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(const PreparedWindow&
 }
 
 GtkWebWindow::~GtkWebWindow() {
-  disconnect_window_events();
+  file_drop_.reset();
+  signals_.reset();
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
   if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
   if (window_) {
@@ -132,8 +104,9 @@ Result<Unit> GtkWebWindow::build(const PreparedWindow& prepared, WebContexts& co
   g_signal_connect(window, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
   g_signal_connect(window, "destroy", G_CALLBACK(&GtkWebWindow::on_destroy), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(&GtkWebWindow::on_focus_in), this);
-  connect_window_events();
-  if (settings.fileDropEnabled) enable_file_drop();
+  control_ = std::make_unique<GtkWindowControl>(window, view_.get());
+  signals_ = std::make_unique<GtkWindowSignals>(window, view_.get(), *events_, *control_);
+  if (settings.fileDropEnabled) file_drop_ = std::make_unique<GtkFileDrop>(view_.get(), *events_);
 
   webkit_web_view_load_uri(view_.get(), prepared.url.c_str());
   gtk_widget_show_all(box);
@@ -210,38 +183,6 @@ void GtkWebWindow::evaluate_script(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-void GtkWebWindow::handle_pointer_message(bool press) {
-  GtkWindow* window = window_.get();
-  if (destroyed_ || gtk_window_get_decorated(window) || !gtk_window_get_resizable(window) ||
-      gtk_window_is_maximized(window)) {
-    return;
-  }
-  GdkWindow* frame_window = gtk_widget_get_window(GTK_WIDGET(window));
-  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_.get()));
-  if (frame_window == nullptr || view_window == nullptr) return;
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(frame_window)));
-  int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(frame_window, &frame);
-  // GDK measures in logical pixels already, so the zone is five of them at scale 1.
-  const auto edge = classify_window_edge(x, y, {frame.x, frame.y, frame.x + frame.width, frame.y + frame.height},
-                                         edge_zone_width(1.0));
-  if (press) {
-    if (edge) gtk_window_begin_resize_drag(window, gdk_edge(*edge), 1, x, y, GDK_CURRENT_TIME);
-    return;
-  }
-  if (edge) {
-    auto cursor = adopt_object(gdk_cursor_new_from_name(gdk_window_get_display(view_window), cursor_name(*edge)));
-    gdk_window_set_cursor(view_window, cursor.get());
-    resize_cursor_shown_ = true;
-  } else if (resize_cursor_shown_) {
-    // Only a cursor set here is taken back; the page's own cursors stay the web view's business.
-    gdk_window_set_cursor(view_window, nullptr);
-    resize_cursor_shown_ = false;
-  }
-}
-
 void GtkWebWindow::run_menu_command(MenuCommand command) {
   GtkWindow* window = window_.get();
   switch (command) {
@@ -268,6 +209,8 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* owner = static_cast<GtkWebWindow*>(self);
   if (owner->destroyed_) return;
   owner->destroyed_ = true;
+  if (owner->control_) owner->control_->mark_destroyed();
+  if (owner->signals_) owner->signals_->mark_destroyed();
   owner->events_->on_destroyed();
 }
 
@@ -290,7 +233,7 @@ void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
   const std::string_view origin = message.substr(0, newline);
   const std::string_view text = message.substr(newline + 1);
   if (text == kLeftMouseDown || text == kMouseMove) {
-    owner->handle_pointer_message(text == kLeftMouseDown);
+    if (owner->control_) owner->control_->handle_pointer_message(text == kLeftMouseDown);
     return;
   }
   owner->events_->on_web_message(origin, text);

@@ -1,9 +1,11 @@
-// The window commands of a GtkWebWindow. GDK measures in logical pixels; the page speaks in
+// The window commands of a GTK window. GDK measures in logical pixels; the page speaks in
 // physical ones, so every value crosses the window's (integer) scale factor here.
 #include <cmath>
 
+#include "core/border_resize.hpp"
+#include "platform/gtk/g_object_ptr.hpp"
 #include "platform/gtk/glib_owned.hpp"
-#include "platform/gtk/gtk_web_window.hpp"
+#include "platform/gtk/gtk_window_control.hpp"
 #include "platform/gtk/gtk_window_events.hpp"
 
 namespace quillory::gtk {
@@ -57,35 +59,66 @@ constexpr const char* kCursorNames[] = {
 };
 static_assert(std::size(kCursorNames) == static_cast<std::size_t>(platform::CursorIcon::RowResize) + 1);
 
+GdkWindowEdge gdk_edge(WindowEdge edge) {
+  switch (edge) {
+    case WindowEdge::Left: return GDK_WINDOW_EDGE_WEST;
+    case WindowEdge::Right: return GDK_WINDOW_EDGE_EAST;
+    case WindowEdge::Top: return GDK_WINDOW_EDGE_NORTH;
+    case WindowEdge::Bottom: return GDK_WINDOW_EDGE_SOUTH;
+    case WindowEdge::TopLeft: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case WindowEdge::TopRight: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case WindowEdge::BottomLeft: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case WindowEdge::BottomRight: return GDK_WINDOW_EDGE_SOUTH_EAST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+const char* cursor_name(WindowEdge edge) {
+  switch (edge) {
+    case WindowEdge::Left:
+    case WindowEdge::Right: return "ew-resize";
+    case WindowEdge::Top:
+    case WindowEdge::Bottom: return "ns-resize";
+    case WindowEdge::TopLeft:
+    case WindowEdge::BottomRight: return "nwse-resize";
+    case WindowEdge::TopRight:
+    case WindowEdge::BottomLeft: return "nesw-resize";
+  }
+  return "default";
+}
+
+
 }  // namespace
 
-int GtkWebWindow::gdk_scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_.get()))); }
+GtkWindowControl::GtkWindowControl(GtkWindow* window, WebKitWebView* view) : window_(window), view_(view) {}
 
-std::pair<int, int> GtkWebWindow::chrome_size() const {
+int GtkWindowControl::gdk_scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+
+std::pair<int, int> GtkWindowControl::chrome_size() const {
   int width = 0, height = 0;
-  gtk_window_get_size(window_.get(), &width, &height);
+  gtk_window_get_size(window_, &width, &height);
   GtkAllocation view{};
-  gtk_widget_get_allocation(GTK_WIDGET(view_.get()), &view);
+  gtk_widget_get_allocation(GTK_WIDGET(view_), &view);
   // Before the first allocation the view reports 1 x 1; the chrome is then unknown.
   if (view.width <= 1 && view.height <= 1) return {0, 0};
   return {std::max(0, width - view.width), std::max(0, height - view.height)};
 }
 
-double GtkWebWindow::scale_factor() { return gdk_scale(); }
+double GtkWindowControl::scale_factor() { return gdk_scale(); }
 
-PhysicalPosition GtkWebWindow::inner_position() {
-  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+PhysicalPosition GtkWindowControl::inner_position() {
+  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_));
   if (frame == nullptr) return {};
   int x = 0, y = 0;
   gdk_window_get_origin(frame, &x, &y);
   int view_x = 0, view_y = 0;
-  gtk_widget_translate_coordinates(GTK_WIDGET(view_.get()), GTK_WIDGET(window_.get()), 0, 0, &view_x, &view_y);
+  gtk_widget_translate_coordinates(GTK_WIDGET(view_), GTK_WIDGET(window_), 0, 0, &view_x, &view_y);
   const int scale = gdk_scale();
   return {(x + view_x) * scale, (y + view_y) * scale};
 }
 
-PhysicalPosition GtkWebWindow::outer_position() {
-  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+PhysicalPosition GtkWindowControl::outer_position() {
+  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_));
   if (frame == nullptr) return {};
   GdkRectangle extents{};
   gdk_window_get_frame_extents(frame, &extents);
@@ -93,17 +126,17 @@ PhysicalPosition GtkWebWindow::outer_position() {
   return {extents.x * scale, extents.y * scale};
 }
 
-PhysicalSize GtkWebWindow::inner_size() {
+PhysicalSize GtkWindowControl::inner_size() {
   GtkAllocation view{};
-  gtk_widget_get_allocation(GTK_WIDGET(view_.get()), &view);
+  gtk_widget_get_allocation(GTK_WIDGET(view_), &view);
   return physical_size(view.width, view.height, gdk_scale());
 }
 
-PhysicalSize GtkWebWindow::outer_size() {
-  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+PhysicalSize GtkWindowControl::outer_size() {
+  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_));
   if (frame == nullptr) {
     int width = 0, height = 0;
-    gtk_window_get_size(window_.get(), &width, &height);
+    gtk_window_get_size(window_, &width, &height);
     return physical_size(width, height, gdk_scale());
   }
   GdkRectangle extents{};
@@ -111,26 +144,26 @@ PhysicalSize GtkWebWindow::outer_size() {
   return physical_size(extents.width, extents.height, gdk_scale());
 }
 
-bool GtkWebWindow::is_fullscreen() {
-  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+bool GtkWindowControl::is_fullscreen() {
+  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_));
   return frame != nullptr && (gdk_window_get_state(frame) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
-bool GtkWebWindow::is_maximized() { return gtk_window_is_maximized(window_.get()); }
-bool GtkWebWindow::is_decorated() { return gtk_window_get_decorated(window_.get()); }
-bool GtkWebWindow::is_resizable() { return gtk_window_get_resizable(window_.get()); }
-bool GtkWebWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_.get())); }
+bool GtkWindowControl::is_maximized() { return gtk_window_is_maximized(window_); }
+bool GtkWindowControl::is_decorated() { return gtk_window_get_decorated(window_); }
+bool GtkWindowControl::is_resizable() { return gtk_window_get_resizable(window_); }
+bool GtkWindowControl::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
 
-std::optional<platform::Monitor> GtkWebWindow::current_monitor() {
-  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_.get()));
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_.get()));
+std::optional<platform::Monitor> GtkWindowControl::current_monitor() {
+  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkMonitor* monitor = frame != nullptr ? gdk_display_get_monitor_at_window(display, frame) : nullptr;
   if (monitor == nullptr) return std::nullopt;
   return monitor_record(monitor);
 }
 
-std::optional<platform::Monitor> GtkWebWindow::primary_monitor() {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_.get()));
+std::optional<platform::Monitor> GtkWindowControl::primary_monitor() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   // X servers without a configured primary output (Xvfb among them) name none; the first
   // output then plays the part, as it does for the rest of the desktop.
@@ -139,8 +172,8 @@ std::optional<platform::Monitor> GtkWebWindow::primary_monitor() {
   return monitor_record(monitor);
 }
 
-std::vector<platform::Monitor> GtkWebWindow::available_monitors() {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_.get()));
+std::vector<platform::Monitor> GtkWindowControl::available_monitors() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   std::vector<platform::Monitor> monitors;
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
     monitors.push_back(monitor_record(gdk_display_get_monitor(display, i)));
@@ -148,79 +181,79 @@ std::vector<platform::Monitor> GtkWebWindow::available_monitors() {
   return monitors;
 }
 
-Theme GtkWebWindow::theme() { return gtk_current_theme(); }
+Theme GtkWindowControl::theme() { return gtk_current_theme(); }
 
-void GtkWebWindow::center() {
-  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_.get()));
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_.get()));
+void GtkWindowControl::center() {
+  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkMonitor* monitor = frame != nullptr ? gdk_display_get_monitor_at_window(display, frame) : nullptr;
   if (frame == nullptr || monitor == nullptr) {
-    gtk_window_set_position(window_.get(), GTK_WIN_POS_CENTER);
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     return;
   }
   GdkRectangle area{}, extents{};
   gdk_monitor_get_workarea(monitor, &area);
   gdk_window_get_frame_extents(frame, &extents);
-  gtk_window_move(window_.get(), area.x + (area.width - extents.width) / 2, area.y + (area.height - extents.height) / 2);
+  gtk_window_move(window_, area.x + (area.width - extents.width) / 2, area.y + (area.height - extents.height) / 2);
 }
 
-void GtkWebWindow::request_user_attention(std::optional<platform::UserAttention> attention) {
+void GtkWindowControl::request_user_attention(std::optional<platform::UserAttention> attention) {
   // X has one urgency hint; both kinds of attention raise it and null takes it back.
-  gtk_window_set_urgency_hint(window_.get(), attention.has_value());
+  gtk_window_set_urgency_hint(window_, attention.has_value());
 }
 
-void GtkWebWindow::set_resizable(bool resizable) {
+void GtkWindowControl::set_resizable(bool resizable) {
   // A fixed window keeps its web view's size; a resizable one lets it follow the window.
   if (resizable) {
-    gtk_widget_set_size_request(GTK_WIDGET(view_.get()), -1, -1);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), -1, -1);
   } else {
     GtkAllocation view{};
-    gtk_widget_get_allocation(GTK_WIDGET(view_.get()), &view);
-    if (view.width > 1) gtk_widget_set_size_request(GTK_WIDGET(view_.get()), view.width, view.height);
+    gtk_widget_get_allocation(GTK_WIDGET(view_), &view);
+    if (view.width > 1) gtk_widget_set_size_request(GTK_WIDGET(view_), view.width, view.height);
   }
-  gtk_window_set_resizable(window_.get(), resizable);
+  gtk_window_set_resizable(window_, resizable);
   // GTK hands new size hints to the window manager at its next layout; a maximise sent right
   // after this would reach the manager first and be refused for a window of fixed size.
-  gtk_container_check_resize(GTK_CONTAINER(window_.get()));
+  gtk_container_check_resize(GTK_CONTAINER(window_));
 }
 
-void GtkWebWindow::set_title(const std::string& title) { gtk_window_set_title(window_.get(), title.c_str()); }
-void GtkWebWindow::maximize() { gtk_window_maximize(window_.get()); }
-void GtkWebWindow::unmaximize() { gtk_window_unmaximize(window_.get()); }
-void GtkWebWindow::minimize() { gtk_window_iconify(window_.get()); }
-void GtkWebWindow::unminimize() { gtk_window_deiconify(window_.get()); }
-void GtkWebWindow::show() { gtk_widget_show(GTK_WIDGET(window_.get())); }
-void GtkWebWindow::hide() { gtk_widget_hide(GTK_WIDGET(window_.get())); }
+void GtkWindowControl::set_title(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
+void GtkWindowControl::maximize() { gtk_window_maximize(window_); }
+void GtkWindowControl::unmaximize() { gtk_window_unmaximize(window_); }
+void GtkWindowControl::minimize() { gtk_window_iconify(window_); }
+void GtkWindowControl::unminimize() { gtk_window_deiconify(window_); }
+void GtkWindowControl::show() { gtk_widget_show(GTK_WIDGET(window_)); }
+void GtkWindowControl::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
 
-void GtkWebWindow::close() {
+void GtkWindowControl::close() {
   // No close request: "destroy" leads straight to the usual destroyed handling.
-  if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
+  if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
-void GtkWebWindow::set_decorations(bool decorations) { gtk_window_set_decorated(window_.get(), decorations); }
-void GtkWebWindow::set_always_on_top(bool always_on_top) { gtk_window_set_keep_above(window_.get(), always_on_top); }
+void GtkWindowControl::set_decorations(bool decorations) { gtk_window_set_decorated(window_, decorations); }
+void GtkWindowControl::set_always_on_top(bool always_on_top) { gtk_window_set_keep_above(window_, always_on_top); }
 
-void GtkWebWindow::set_size(const platform::Size& size) {
+void GtkWindowControl::set_size(const platform::Size& size) {
   const auto [width, height] = logical_pair(size, gdk_scale());
   const auto [extra_width, extra_height] = chrome_size();
   // A fixed window is held at its web view's size request, so that request moves with it.
-  if (!gtk_window_get_resizable(window_.get())) gtk_widget_set_size_request(GTK_WIDGET(view_.get()), width, height);
-  gtk_window_resize(window_.get(), std::max(1, width + extra_width), std::max(1, height + extra_height));
+  if (!gtk_window_get_resizable(window_)) gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+  gtk_window_resize(window_, std::max(1, width + extra_width), std::max(1, height + extra_height));
 }
 
-void GtkWebWindow::set_min_size(const std::optional<platform::Size>& size) {
+void GtkWindowControl::set_min_size(const std::optional<platform::Size>& size) {
   if (size) min_size_ = logical_pair(*size, gdk_scale());
   else min_size_.reset();
   apply_size_limits();
 }
 
-void GtkWebWindow::set_max_size(const std::optional<platform::Size>& size) {
+void GtkWindowControl::set_max_size(const std::optional<platform::Size>& size) {
   if (size) max_size_ = logical_pair(*size, gdk_scale());
   else max_size_.reset();
   apply_size_limits();
 }
 
-void GtkWebWindow::apply_size_limits() {
+void GtkWindowControl::apply_size_limits() {
   // GTK sets both limits in one call, so each change re-states the other.
   const auto [extra_width, extra_height] = chrome_size();
   GdkGeometry limits{};
@@ -235,38 +268,38 @@ void GtkWebWindow::apply_size_limits() {
     limits.max_height = max_size_->second + extra_height;
     hints |= GDK_HINT_MAX_SIZE;
   }
-  gtk_window_set_geometry_hints(window_.get(), nullptr, &limits, static_cast<GdkWindowHints>(hints));
+  gtk_window_set_geometry_hints(window_, nullptr, &limits, static_cast<GdkWindowHints>(hints));
 }
 
-void GtkWebWindow::set_position(const platform::Position& position) {
+void GtkWindowControl::set_position(const platform::Position& position) {
   const auto [x, y] = logical_pair(position, gdk_scale());
-  gtk_window_move(window_.get(), x, y);
+  gtk_window_move(window_, x, y);
 }
 
-void GtkWebWindow::set_fullscreen(bool fullscreen) {
-  if (fullscreen) gtk_window_fullscreen(window_.get());
-  else gtk_window_unfullscreen(window_.get());
+void GtkWindowControl::set_fullscreen(bool fullscreen) {
+  if (fullscreen) gtk_window_fullscreen(window_);
+  else gtk_window_unfullscreen(window_);
 }
 
-void GtkWebWindow::set_focus() { gtk_window_present(window_.get()); }
+void GtkWindowControl::set_focus() { gtk_window_present(window_); }
 
-void GtkWebWindow::set_icon(const platform::Icon& icon) {
+void GtkWindowControl::set_icon(const platform::Icon& icon) {
   // An empty icon takes the window's icon away; GdkPixbuf has no 0 x 0 image.
   if (icon.width == 0 || icon.height == 0) {
-    gtk_window_set_icon(window_.get(), nullptr);
+    gtk_window_set_icon(window_, nullptr);
     return;
   }
   const GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
   auto pixbuf = adopt_object(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                        static_cast<int>(icon.width), static_cast<int>(icon.height),
                                                        static_cast<int>(icon.width) * 4));
-  if (pixbuf) gtk_window_set_icon(window_.get(), pixbuf.get());
+  if (pixbuf) gtk_window_set_icon(window_, pixbuf.get());
 }
 
-void GtkWebWindow::set_skip_taskbar(bool skip) { gtk_window_set_skip_taskbar_hint(window_.get(), skip); }
+void GtkWindowControl::set_skip_taskbar(bool skip) { gtk_window_set_skip_taskbar_hint(window_, skip); }
 
-void GtkWebWindow::set_cursor_grab(bool grab) {
-  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_.get()));
+void GtkWindowControl::set_cursor_grab(bool grab) {
+  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_));
   if (view_window == nullptr) return;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(view_window));
   if (grab && !cursor_grabbed_) {
@@ -278,18 +311,18 @@ void GtkWebWindow::set_cursor_grab(bool grab) {
   }
 }
 
-void GtkWebWindow::set_cursor_visible(bool visible) {
+void GtkWindowControl::set_cursor_visible(bool visible) {
   cursor_visible_ = visible;
   apply_cursor();
 }
 
-void GtkWebWindow::set_cursor_icon(platform::CursorIcon icon) {
+void GtkWindowControl::set_cursor_icon(platform::CursorIcon icon) {
   cursor_icon_ = icon;
   apply_cursor();
 }
 
-void GtkWebWindow::apply_cursor() {
-  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_.get()));
+void GtkWindowControl::apply_cursor() {
+  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_));
   if (view_window == nullptr) return;
   GdkDisplay* display = gdk_window_get_display(view_window);
   auto cursor = cursor_visible_
@@ -299,8 +332,8 @@ void GtkWebWindow::apply_cursor() {
   resize_cursor_shown_ = false;
 }
 
-void GtkWebWindow::set_cursor_position(const platform::Position& position) {
-  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_.get()));
+void GtkWindowControl::set_cursor_position(const platform::Position& position) {
+  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_));
   if (view_window == nullptr) return;
   const int scale = gdk_scale();
   const auto [x, y] = logical_pair(position, scale);
@@ -309,13 +342,46 @@ void GtkWebWindow::set_cursor_position(const platform::Position& position) {
   gdk_device_warp(pointer, gdk_window_get_screen(view_window), origin.x / scale + x, origin.y / scale + y);
 }
 
-void GtkWebWindow::start_dragging() {
-  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+void GtkWindowControl::start_dragging() {
+  GdkWindow* frame = gtk_widget_get_window(GTK_WIDGET(window_));
   if (frame == nullptr) return;
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(frame)));
   int x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window_.get(), 1, x, y, GDK_CURRENT_TIME);
+  gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+}
+
+
+void GtkWindowControl::handle_pointer_message(bool press) {
+  GtkWindow* window = window_;
+  if (destroyed_ || gtk_window_get_decorated(window) || !gtk_window_get_resizable(window) ||
+      gtk_window_is_maximized(window)) {
+    return;
+  }
+  GdkWindow* frame_window = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkWindow* view_window = gtk_widget_get_window(GTK_WIDGET(view_));
+  if (frame_window == nullptr || view_window == nullptr) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(frame_window)));
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(frame_window, &frame);
+  // GDK measures in logical pixels already, so the zone is five of them at scale 1.
+  const auto edge = classify_window_edge(x, y, {frame.x, frame.y, frame.x + frame.width, frame.y + frame.height},
+                                         edge_zone_width(1.0));
+  if (press) {
+    if (edge) gtk_window_begin_resize_drag(window, gdk_edge(*edge), 1, x, y, GDK_CURRENT_TIME);
+    return;
+  }
+  if (edge) {
+    auto cursor = adopt_object(gdk_cursor_new_from_name(gdk_window_get_display(view_window), cursor_name(*edge)));
+    gdk_window_set_cursor(view_window, cursor.get());
+    resize_cursor_shown_ = true;
+  } else if (resize_cursor_shown_) {
+    // Only a cursor set here is taken back; the page's own cursors stay the web view's business.
+    gdk_window_set_cursor(view_window, nullptr);
+    resize_cursor_shown_ = false;
+  }
 }
 
 }  // namespace quillory::gtk
