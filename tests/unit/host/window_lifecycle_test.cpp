@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/shared_state.hpp"
 #include "platform/headless/headless.hpp"
 
 namespace quillory {
@@ -125,6 +126,72 @@ TEST_F(Lifecycle, PageWindowsAreMadeOnTheUiThreadWhileTheTaskWaits) {
   auto again = lifecycle->create_window(registry->find("main"), settings);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error().value(), "a window with label `second` already exists");
+}
+
+// Native events become page events through the host's handler, which a backend only calls.
+class WindowEvents : public Lifecycle {
+ protected:
+  WindowEvents() {
+    state.env = PathEnvironment::process();
+    state.scopes = std::make_shared<PathScopes>();
+    state.windows = registry;
+    lifecycle->set_event_handler(std::make_shared<WindowEventHandler>(loop, state));
+    main = open("main");
+    for (const char* event : {"bridge://resize", "bridge://focus", "bridge://blur", "bridge://theme-changed",
+                              "bridge://scale-change", "bridge://file-drop-hover", "bridge://file-drop",
+                              "bridge://file-drop-cancelled"}) {
+      state.listeners->add(main, std::nullopt, event, 1);
+    }
+  }
+  // The events the main page received, by name, in order.
+  std::vector<std::string> received() {
+    loop.run_pending();
+    std::vector<std::string> names;
+    for (const auto& script : factory.natives["main"]->scripts) {
+      const auto at = script.find("bridge://");
+      if (at != std::string::npos) names.push_back(script.substr(at, script.find_first_of("'\"", at) - at));
+    }
+    factory.natives["main"]->scripts.clear();
+    return names;
+  }
+  platform::WindowEvents& report() { return *factory.reports["main"]; }
+
+  SharedState state;
+  WindowHandle main;
+};
+
+TEST_F(WindowEvents, NativeChangesReachListeningPages) {
+  report().on_resized({640, 480});
+  report().on_focus_changed(true);
+  report().on_focus_changed(false);
+  report().on_scale_changed(2, {1280, 960});
+  report().on_theme_changed(Theme::Dark);
+  EXPECT_EQ(received(), (std::vector<std::string>{"bridge://resize", "bridge://focus", "bridge://blur",
+                                                  "bridge://scale-change", "bridge://theme-changed"}));
+}
+
+TEST_F(WindowEvents, DropsAnnounceOnlyLocalFilesAndWidenTheScopes) {
+  const auto folder = std::filesystem::temp_directory_path() / "quillory-drop-test";
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "a.txt").string();
+
+  // A drag without local files is neither announced nor cancelled.
+  report().on_files_hovered({});
+  report().on_drop_cancelled();
+  EXPECT_TRUE(received().empty());
+
+  report().on_files_hovered({file});
+  report().on_drop_cancelled();
+  EXPECT_EQ(received(), (std::vector<std::string>{"bridge://file-drop-hover", "bridge://file-drop-cancelled"}));
+
+  EXPECT_FALSE(state.scopes->files.permits(file));
+  report().on_files_hovered({file});
+  report().on_files_dropped({file});
+  report().on_drop_cancelled();  // the drag is over: nothing is left to cancel
+  EXPECT_EQ(received(), (std::vector<std::string>{"bridge://file-drop-hover", "bridge://file-drop"}));
+  EXPECT_TRUE(state.scopes->files.permits(file));
+  EXPECT_TRUE(state.scopes->assets.permits(file));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
