@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""The Debian package in a clean Debian 12 root, one step per command:
+"""The Debian package in a clean Debian 12 root, in two steps:
 
-  prepare  makes the clean root with debootstrap (minbase) once and keeps it under --work;
-  install  copies it to a throw-away root and runs `apt-get install ./build/quillory_*.deb` there;
-  run      starts /usr/bin/quillory in that root on a private desktop against a loopback page;
-  remove   removes the package and checks that it left nothing behind, then drops the root.
+  prepare  makes the clean root with debootstrap (minbase) once and keeps it under --work, with
+           the package lists and the package's dependencies downloaded (this step needs the
+           Debian archive);
+  check    copies the clean root to a memory file system, runs `apt-get install
+           ./build/quillory_*.deb` there, starts /usr/bin/quillory on a private desktop against a
+           loopback page, then removes the package and checks that it left nothing behind.
 
-Every step runs in a mount namespace of its own, so whatever it mounts into the root disappears
-with it. Exit status 77 means the step cannot run on this machine at all."""
+The check runs in mount and network namespaces of its own: its root, mounts, desktop and
+loopback server disappear with it, and it shares no port with other tests. Exit status 77 means
+the step cannot run on this machine at all."""
 
 import argparse
-import json
 import os
 import shutil
 import subprocess
@@ -67,12 +69,14 @@ def check_machine():
         raise Skip(f"the package is built for amd64, this machine is {arch.strip()}")
 
 
-def enter_private_mounts():
-    """Runs the rest of this process in a mount namespace of its own (by running it again)."""
+def enter_namespaces(network):
+    """Runs the rest of this process (by running it again) in a mount namespace of its own and,
+    when asked, a network namespace of its own."""
     if os.environ.get(NAMESPACE_MARK) == "1":
         return
     env = dict(os.environ, **{NAMESPACE_MARK: "1"})
-    argv = ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv]
+    argv = ["unshare", "--mount", "--propagation", "private", *(["--net"] if network else []),
+            sys.executable, *sys.argv]
     sys.stdout.flush()
     os.execvpe("unshare", argv, env)
 
@@ -164,18 +168,9 @@ class Layout:
         self.clean = os.path.join(self.work, "clean")
         self.cache = os.path.join(self.work, "debs")
         self.root = os.path.join(self.work, "root")
-        self.state = os.path.join(self.work, "state.json")
 
     def ready(self):
         return os.path.exists(os.path.join(self.clean, ".quillory-clean-root"))
-
-    def load_state(self):
-        with open(self.state) as f:
-            return json.load(f)
-
-    def save_state(self, state):
-        with open(self.state, "w") as f:
-            json.dump(state, f)
 
     def apt_mounts(self, root):
         mounts = Mounts(root)
@@ -186,34 +181,70 @@ class Layout:
         return mounts
 
 
-def prepare(layout, args):
-    if layout.ready():
-        log(f"clean root already prepared in {layout.clean}")
-        return 0
-    os.makedirs(os.path.join(layout.cache, "partial"), exist_ok=True)
+def configure_clean_root(root, sources):
+    if sources and not os.environ.get("QUILLORY_DEBIAN_MIRROR"):
+        with open(os.path.join(root, "etc/apt/sources.list"), "w") as f:
+            f.write("\n".join(sources) + "\n")
+    with open(os.path.join(root, "etc/apt/apt.conf.d/90quillory-test"), "w") as f:
+        f.write('Acquire::Languages "none";\n')
+
+
+def make_clean_root(layout):
     seed_package_cache(layout.cache)
     sources = host_sources()
     mirror = os.environ.get("QUILLORY_DEBIAN_MIRROR") or next(
         (line.split()[1] for line in sources if line.split()[2] == SUITE), None)
     building = layout.clean + ".new"
     remove_tree(building)
+    # debootstrap syncs every file it unpacks; on a memory file system that costs nothing, and
+    # the finished root is copied to disk once.
+    staging = os.path.join(layout.work, "staging")
+    remove_tree(staging)
+    os.makedirs(staging)
     started = time.monotonic()
-    command = ["debootstrap", "--variant=minbase", f"--cache-dir={layout.cache}", SUITE, building]
-    run(command + ([mirror] if mirror else []))
-    log(f"debootstrap took {time.monotonic() - started:.0f} s")
-    if sources and not os.environ.get("QUILLORY_DEBIAN_MIRROR"):
-        with open(os.path.join(building, "etc/apt/sources.list"), "w") as f:
-            f.write("\n".join(sources) + "\n")
-    # The root is thrown away after each run: no fsync for every unpacked file.
-    with open(os.path.join(building, "etc/dpkg/dpkg.cfg.d/quillory-test"), "w") as f:
-        f.write("force-unsafe-io\n")
-    with open(os.path.join(building, "etc/apt/apt.conf.d/90quillory-test"), "w") as f:
-        f.write('Acquire::Languages "none";\n')
-    with layout.apt_mounts(building):
-        in_root(building, ["apt-get", "update", "-q"])
+    run(["mount", "-t", "tmpfs", "-o", "mode=0755", "quillory-clean-root", staging])
+    try:
+        command = ["debootstrap", "--variant=minbase", f"--cache-dir={layout.cache}", SUITE, staging]
+        run(command + ([mirror] if mirror else []))
+        log(f"debootstrap took {time.monotonic() - started:.0f} s")
+        configure_clean_root(staging, sources)
+        run(["cp", "-a", staging, building])
+    finally:
+        subprocess.run(["umount", staging], check=False)
+    os.rmdir(staging)
     open(os.path.join(building, ".quillory-clean-root"), "w").close()
     os.rename(building, layout.clean)
-    log(f"clean root ready in {time.monotonic() - started:.0f} s")
+
+
+def with_package(root, deb, argv):
+    """Runs argv in the root from a checkout folder whose build/ holds the package file, as a
+    user installs it from a checkout."""
+    checkout = os.path.join(root, "tmp", "checkout")
+    os.makedirs(os.path.join(checkout, "build"))
+    shutil.copy2(deb, os.path.join(checkout, "build", os.path.basename(deb)))
+    try:
+        in_root(root, ["sh", "-c", 'cd /tmp/checkout && exec "$@"', "sh", *argv])
+    finally:
+        shutil.rmtree(checkout)
+
+
+def apt_install(deb, *options):
+    return ["apt-get", "install", "-y", "-q", "--no-install-recommends", *options,
+            f"./build/{os.path.basename(deb)}"]
+
+
+def prepare(layout, args):
+    started = time.monotonic()
+    os.makedirs(os.path.join(layout.cache, "partial"), exist_ok=True)
+    if layout.ready():
+        log(f"clean root already made in {layout.clean}")
+    else:
+        make_clean_root(layout)
+    # The check runs without a network: everything the package needs is fetched here.
+    with layout.apt_mounts(layout.clean):
+        in_root(layout.clean, ["apt-get", "update", "-q"])
+        with_package(layout.clean, args.deb, apt_install(args.deb, "--download-only"))
+    log(f"clean root and packages ready in {time.monotonic() - started:.0f} s")
     return 0
 
 
@@ -235,38 +266,27 @@ def snapshot(root):
     return entries
 
 
-def install(layout, args):
-    if not layout.ready():
-        raise RuntimeError(f"no clean root in {layout.clean}: the prepare step did not run")
-    remove_tree(layout.root)
-    run(["cp", "-a", layout.clean, layout.root])
-    root = layout.root
-    # The package goes in from a build folder beside the working directory, as a user would
-    # install it from a checkout.
-    deb_dir = os.path.join(root, "tmp", "checkout", "build")
-    os.makedirs(deb_dir)
-    deb_name = os.path.basename(args.deb)
-    shutil.copy2(args.deb, os.path.join(deb_dir, deb_name))
+def loopback_only():
+    """This process is in a network namespace of its own: only loopback, brought up here."""
+    run(["ip", "link", "set", "lo", "up"])
+
+
+def install(layout, root, deb):
     started = time.monotonic()
     with layout.apt_mounts(root):
-        in_root(root, ["apt-get", "update", "-q"])
         before = snapshot(root)
-        in_root(root, ["sh", "-c", 'cd /tmp/checkout && exec apt-get install -y -q '
-                       '--no-install-recommends "./build/$1"', "sh", deb_name])
-    shutil.rmtree(os.path.join(root, "tmp", "checkout"))
+        with_package(root, deb, apt_install(deb))
     log(f"apt-get install took {time.monotonic() - started:.0f} s")
     listing = subprocess.run(["chroot", root, "dpkg-query", "-L", "quillory"], capture_output=True,
                              text=True, check=True).stdout.split("\n")
     files = [path.lstrip("/") for path in listing if path.strip() and path != "/."]
-    program = os.path.join(root, "usr/bin/quillory")
-    if not os.access(program, os.X_OK):
+    if not os.access(os.path.join(root, "usr/bin/quillory"), os.X_OK):
         raise AssertionError("/usr/bin/quillory is not installed as an executable")
-    layout.save_state({"before": before, "files": files})
     log(f"installed {len(files)} paths of the package")
-    return 0
+    return before, files
 
 
-def run_program(layout, args):
+def run_program(root, args):
     from harness.checks import check, check_equal
     from harness.context import PAGE_DIR, split_app_url
     from harness.desktop import Desktop, missing_tools
@@ -278,7 +298,6 @@ def run_program(layout, args):
     missing = missing_tools()
     if missing:
         raise Skip(f"missing tools {', '.join(missing)} (scripts/deps.sh installs them)")
-    root = layout.root
     if not os.path.exists(os.path.join(root, "usr/bin/quillory")):
         raise RuntimeError(f"no installed program in {root}: the install step did not run")
     entry_path = os.path.join(root, "usr/share/applications/com.tarvel.member.desktop")
@@ -358,24 +377,17 @@ def leftovers_of(root, before, files):
     return problems
 
 
-def remove(layout, args):
-    root = layout.root
-    state = layout.load_state()
+def remove(layout, root, deb, before, files):
     with layout.apt_mounts(root):
         in_root(root, ["apt-get", "remove", "-y", "-q", "quillory"])
         status = subprocess.run(["chroot", root, "dpkg-query", "-W", "-f", "${db:Status-Abbrev}",
                                  "quillory"], capture_output=True, text=True).stdout.strip()
         problems = [] if status in ("", "un") else [f"dpkg still knows the package: {status!r}"]
-        problems += leftovers_of(root, state["before"], state["files"])
+        problems += leftovers_of(root, before, files)
         # The first install also brought the dependencies and ran their scripts; a second round
         # with them in place shows the package's own traces exactly: none may stay.
         first = snapshot(root)
-        deb_name = os.path.basename(args.deb)
-        os.makedirs(os.path.join(root, "tmp", "checkout", "build"))
-        shutil.copy2(args.deb, os.path.join(root, "tmp", "checkout", "build", deb_name))
-        in_root(root, ["sh", "-c", 'cd /tmp/checkout && exec apt-get install -y -q '
-                       '--no-install-recommends "./build/$1"', "sh", deb_name])
-        shutil.rmtree(os.path.join(root, "tmp", "checkout"))
+        with_package(root, deb, apt_install(deb))
         in_root(root, ["apt-get", "remove", "-y", "-q", "quillory"])
         second = snapshot(root)
         for path in sorted(set(second) ^ set(first)):
@@ -383,31 +395,43 @@ def remove(layout, args):
                             f"install and removal: /{path}")
     if problems:
         raise AssertionError("the removal is not clean:\n  " + "\n  ".join(problems))
-    log(f"removed cleanly: none of the {len(state['files'])} paths of the package remain")
-    if not args.keep:
-        remove_tree(root)
-        os.remove(layout.state)
+    log(f"removed cleanly: none of the {len(files)} paths of the package remain")
+
+
+def check(layout, args):
+    if not layout.ready():
+        raise RuntimeError(f"no clean root in {layout.clean}: the prepare step did not run")
+    need_tools(("ip",))
+    loopback_only()
+    root = layout.root
+    remove_tree(root)
+    os.makedirs(root)
+    # The throw-away root lives in memory and in this namespace only: it is gone when the
+    # check ends, however it ends.
+    run(["mount", "-t", "tmpfs", "-o", "mode=0755", "quillory-root", root])
+    run(["cp", "-a", layout.clean + "/.", root])
+    before, files = install(layout, root, args.deb)
+    run_program(root, args)
+    remove(layout, root, args.deb, before, files)
     return 0
 
 
-STEPS = {"prepare": prepare, "install": install, "run": run_program, "remove": remove}
-
+STEPS = {"prepare": prepare, "check": check}
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("step", choices=sorted(STEPS))
-    parser.add_argument("--work", required=True, help="folder for the cached and throw-away roots")
-    parser.add_argument("--deb", help="the package file")
+    parser.add_argument("--work", required=True, help="folder for the cached root and packages")
+    parser.add_argument("--deb", required=True, help="the package file")
     parser.add_argument("--app-url", default="http://127.0.0.1:8741/")
     parser.add_argument("--version", default="1.0.0", help="the version the program reports")
-    parser.add_argument("--keep", action="store_true", help="keep the root after a clean removal")
     args = parser.parse_args()
     try:
         check_machine()
-        if args.step in ("install", "remove") and not (args.deb and os.path.isfile(args.deb)):
+        if not os.path.isfile(args.deb):
             raise RuntimeError(f"no package file {args.deb!r}: the package step did not run")
-        enter_private_mounts()
+        enter_namespaces(network=args.step == "check")
         os.makedirs(args.work, exist_ok=True)
         return STEPS[args.step](Layout(args.work), args)
     except Skip as reason:
