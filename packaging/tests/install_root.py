@@ -67,6 +67,9 @@ def check_machine():
     arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout
     if arch.strip() != "amd64":
         raise Skip(f"the package is built for amd64, this machine is {arch.strip()}")
+    probe = subprocess.run(["unshare", "--mount", "--net", "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        raise Skip(f"no mount and network namespaces here: {probe.stderr.strip()}")
 
 
 def enter_namespaces(network):
@@ -289,17 +292,12 @@ def install(layout, root, deb):
 def run_program(root, args):
     from harness.checks import check, check_equal
     from harness.context import PAGE_DIR, split_app_url
-    from harness.desktop import Desktop, missing_tools
+    from harness.desktop import Desktop
     from harness.desktop_entry import icon_sizes, read_desktop_entry, wm_class
     from harness.program import Program
     from harness.server import Site
     from harness import x11
 
-    missing = missing_tools()
-    if missing:
-        raise Skip(f"missing tools {', '.join(missing)} (scripts/deps.sh installs them)")
-    if not os.path.exists(os.path.join(root, "usr/bin/quillory")):
-        raise RuntimeError(f"no installed program in {root}: the install step did not run")
     entry_path = os.path.join(root, "usr/share/applications/com.tarvel.member.desktop")
     entry = read_desktop_entry(entry_path)
     work_dir = tempfile.mkdtemp(prefix="quillory-package-run-")
@@ -310,7 +308,8 @@ def run_program(root, args):
         mounts.system()
         # The launcher runs Exec through PATH, which in the root leads to /usr/bin/quillory.
         check_equal(entry["Exec"], "quillory", "Exec of the installed entry")
-        program = Program(shutil.which("chroot"), desktop.env, log_dir=work_dir, args=[root, "/usr/bin/quillory"])
+        program = Program(shutil.which("chroot"), desktop.env, log_dir=work_dir,
+                          args=[root, "/usr/bin/quillory"])
         # The program's per-user folders live inside the root, where it can see them.
         for sub in ("data", "cache", "config", "runtime"):
             os.makedirs(os.path.join(root, home.lstrip("/"), sub), mode=0o700, exist_ok=True)
@@ -401,7 +400,8 @@ def remove(layout, root, deb, before, files):
 def check(layout, args):
     if not layout.ready():
         raise RuntimeError(f"no clean root in {layout.clean}: the prepare step did not run")
-    need_tools(("ip",))
+    from harness.desktop import REQUIRED_TOOLS
+    need_tools(("ip", *REQUIRED_TOOLS))
     loopback_only()
     root = layout.root
     remove_tree(root)
