@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils wmctrl xclip imagemagick
   dbus dbus-x11 python3 python3-dbusmock
+  dpkg-dev file lintian desktop-file-utils appstream debootstrap iproute2
 )
 missing=()
 for p in "${packages[@]}"; do
