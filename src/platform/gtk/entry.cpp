@@ -19,6 +19,9 @@ int fail(const Error& error) {
 }  // namespace
 
 int run_program(std::shared_ptr<const BuiltinConfig> config) {
+  // The window class groups windows with the desktop entry, whatever name the program was
+  // started under.
+  g_set_prgname("quillory");
   // The program reads no arguments, so GTK gets none either.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
