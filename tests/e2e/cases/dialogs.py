@@ -126,13 +126,26 @@ def pickers_by_keyboard_open_exactly_the_picks(ctx):
 
 
 MESSAGES = r"""
-(async function () {
+if (label === 'main') (async function () {
   await step('confirm', function () { return messageBox('confirmDialog', 'Go on?', 'Confirm me'); });
   await step('ask', function () { return messageBox('askDialog', 'Really?', 'Ask me', 'WARNING'); });
   await step('alert', function () { alert('x'); return null; });
   await step('long', function () { return messageBox('messageDialog', 'm'.repeat(1 << 20) + ' end', 'Long'); });
+  await step('frame', function () {
+    var frame = document.createElement('iframe');
+    frame.src = HARNESS.otherOrigin + '/frame_alert.html';
+    document.body.appendChild(frame);
+    return null;
+  });
+  await step('second', function () { return createWebview({ label: 'second', url: 'desktop.html', title: 'Second' }); });
+  await step('close-second', function () { return manage('close', undefined, 'second'); });
   await step('alive', function () { return callApp('getAppName'); });
 })();
+// The second window's dialogs are open when its window is closed under them.
+if (label === 'second') {
+  openDialog({ title: 'Orphan picker' });
+  messageBox('confirmDialog', 'Still there?', 'Orphan box');
+}
 """
 
 
@@ -164,5 +177,25 @@ def message_boxes_answer_by_keyboard(ctx):
     open_gate(ctx, "alert")
 
     check_equal(answer("long", "Long", "Return"), True, "box with a megabyte of text")
+
+    # A frame of another origin has the engine's own boxes: they are the program's boxes too.
+    step_report(ctx, "frame")
+    frame_alert = dialogs.wait_dialog(env, program, "Quillory")
+    check_equal(dialogs.transient_for(env, frame_alert), program.window, "owner of the frame's alert")
+    dialogs.keys(env, frame_alert, "Return")
+    dialogs.wait_gone(env, frame_alert)
+    frame_confirm = dialogs.wait_dialog(env, program, "Quillory")
+    dialogs.keys(env, frame_confirm, "Escape")
+    check_equal(ctx.reports.wait_for("frame-alert-closed")["data"], {"confirmed": False},
+                "the frame's confirm closed with Escape")
+    open_gate(ctx, "frame")
+
+    step_report(ctx, "second")
+    orphans = [dialogs.wait_dialog(env, program, title) for title in ("Orphan picker", "Orphan box")]
+    open_gate(ctx, "second")
+    step_report(ctx, "close-second")
+    for orphan in orphans:
+        dialogs.wait_gone(env, orphan)
+    open_gate(ctx, "close-second")
     check_equal(step_report(ctx, "alive"), "Quillory", "the program answers after the boxes")
     check(x11.is_viewable(env, program.window), "main window still on screen")
