@@ -10,6 +10,8 @@
 #include "json/read.hpp"
 #include "json/write.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/headless/headless_desktop.hpp"
+#include "platform/headless/headless_hot_keys.hpp"
 #include "services/app/app_module.hpp"
 #include "host/module_table.hpp"
 
@@ -50,7 +52,13 @@ void BM_SmallCallThroughDispatcher(benchmark::State& state) {
       return Error(ErrorKind::CreateWindow);
     }
   } no_windows;
-  Dispatcher dispatcher(loop, TaskPool::shared(), config, make_module_table(ModuleDeps{loop, shared, no_windows}));
+  platform::HeadlessDialogs dialogs;
+  platform::HeadlessClipboard clipboard;
+  platform::HeadlessNotifier notifier;
+  platform::HeadlessHotKeys hot_keys;
+  ShortcutRegistry shortcuts(hot_keys);
+  Dispatcher dispatcher(loop, TaskPool::shared(), config,
+                        make_module_table(ModuleDeps{loop, shared, no_windows, {dialogs, clipboard, notifier, shortcuts}}));
   for (auto _ : state) {
     dispatcher.handle_request(window, kSmallCall);
     loop.run_until([&] { return !native->scripts.empty(); });

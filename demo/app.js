@@ -35,11 +35,12 @@
     return td;
   }
 
-  function button(label, className, onClick) {
+  function button(label, className, onClick, title) {
     const b = document.createElement('button');
     b.type = 'button';
     b.className = className;
     b.textContent = label;
+    if (title) b.title = title;
     b.addEventListener('click', onClick);
     return b;
   }
@@ -55,6 +56,7 @@
       tr.append(cell(member.name), cell(member.email), cell(member.tier, 'tier'),
                 cell(new Date(member.since + 'T00:00:00').toLocaleDateString()));
       const actions = document.createElement('td');
+      actions.append(button('Copy', 'link', () => copyEmail(member), 'Copy the e-mail address'));
       actions.append(button('Edit', 'link', () => openEditor(member.id)));
       // Deleting takes a second click on the same button instead of a dialog.
       const confirming = pendingDelete === member.id;
@@ -104,6 +106,7 @@
     if (editingId === null) {
       Members.add(member);
       showStatus(member.name + ' was added.');
+      announce('Member added', member.name + ' <' + member.email + '> joined as ' + member.tier + '.');
     } else {
       Members.update(editingId, member);
       showStatus(member.name + ' was updated.');
@@ -140,6 +143,51 @@
     }
   }
 
+  // Puts a member's address on the desktop's clipboard, for pasting into a mail program.
+  async function copyEmail(member) {
+    try {
+      await bridge('Clipboard', { cmd: 'writeText', data: member.email });
+      showStatus('Copied ' + member.email + ' to the clipboard.');
+    } catch (error) {
+      showStatus('Copying failed: ' + describeFailure(error));
+    }
+  }
+
+  // A desktop notification; where there is no bridge or no notification service the status
+  // line has already said it all.
+  function announce(title, body) {
+    bridge('Notification', { cmd: 'notification', options: { title: title, body: body } }).catch(() => {});
+  }
+
+  // A system-wide shortcut that brings the window forward with the search box ready, whichever
+  // program has the focus.
+  const SEARCH_SHORTCUT = 'CommandOrControl+Shift+F';
+  async function registerSearchShortcut() {
+    if (typeof window.__BRIDGE_INVOKE__ !== 'function') return;
+    // A lasting callback: the host calls it on every press.
+    const handler = window.__BRIDGE__.transformCallback(() => {
+      bridge('Window', { cmd: 'manage', data: { cmd: { type: 'setFocus' } } }).catch(() => {});
+      const search = $('#search');
+      search.focus();
+      search.select();
+      requestAnimationFrame(() => requestAnimationFrame(() => tellLauncher('search-focused')));
+    }, false);
+    try {
+      await bridge('GlobalShortcut', { cmd: 'register', shortcut: SEARCH_SHORTCUT, handler: handler });
+      $('#search').title = 'Ctrl+Shift+F brings you here from any program';
+      tellLauncher('search-shortcut');
+    } catch (error) {
+      console.warn('The search shortcut is not available: ' + describeFailure(error));
+    }
+  }
+
+  // The launcher of scripts/run.sh follows the demo through the serving origin, which ignores
+  // the request when it has no such endpoint.
+  function tellLauncher(kind) {
+    fetch('/report', { method: 'POST', headers: { 'Content-Type': 'text/plain' },
+                       body: JSON.stringify({ kind: kind }) }).catch(() => {});
+  }
+
   function describeFailure(error) {
     return typeof error === 'string' ? error : (error && error.message) || String(error);
   }
@@ -174,6 +222,7 @@
   }
 
   render();
+  registerSearchShortcut();
   showAbout().finally(() => {
     // Two frames later the footer is on screen; a launcher waiting to take a screenshot is
     // told through the serving origin, which ignores the request when it has no such endpoint.

@@ -7,6 +7,9 @@
 namespace quillory {
 namespace {
 
+// The pool whose worker the current thread is, if any.
+thread_local TaskPool* current_pool = nullptr;
+
 void run_guarded(TaskPool::Task& task) {
   try {
     task();
@@ -26,17 +29,44 @@ TaskPool& TaskPool::shared() {
   return *pool;
 }
 
-TaskPool::TaskPool(unsigned workers) {
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+TaskPool::TaskPool(unsigned workers) : free_workers_wanted_(workers) {
+  std::lock_guard lock(queue_mutex_);
+  for (unsigned i = 0; i < workers; ++i) start_worker();
 }
 
 TaskPool::~TaskPool() {
+  std::vector<std::thread> workers;
   {
     std::lock_guard lock(queue_mutex_);
     stopping_ = true;
+    workers.swap(workers_);
   }
   queue_ready_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  for (auto& worker : workers) worker.join();
+}
+
+void TaskPool::start_worker() {
+  workers_.emplace_back([this] {
+    current_pool = this;
+    work();
+  });
+}
+
+// Workers started for a wait stay once it is over, so the pool keeps as many as the most
+// waits it has seen at once, on top of its own.
+TaskPool::LongWait::LongWait() : pool_(current_pool) {
+  if (pool_ == nullptr) return;
+  std::lock_guard lock(pool_->queue_mutex_);
+  ++pool_->long_waits_;
+  if (!pool_->stopping_ && pool_->workers_.size() < pool_->free_workers_wanted_ + pool_->long_waits_) {
+    pool_->start_worker();
+  }
+}
+
+TaskPool::LongWait::~LongWait() {
+  if (pool_ == nullptr) return;
+  std::lock_guard lock(pool_->queue_mutex_);
+  --pool_->long_waits_;
 }
 
 void TaskPool::spawn(Task task) {

@@ -28,14 +28,32 @@ class TaskPool {
   // own failures.
   void spawn(Task task);
 
+  // Task pool worker. Marks the calling task as waiting on a person (an open dialog) rather
+  // than on work: while it waits, the pool keeps as many workers free for the other tasks as
+  // it had before, starting one more when needed. Does nothing on any other thread.
+  class LongWait {
+   public:
+    LongWait();
+    ~LongWait();
+    LongWait(const LongWait&) = delete;
+    LongWait& operator=(const LongWait&) = delete;
+
+   private:
+    TaskPool* pool_;
+  };
+
  private:
   void work();
+  void start_worker();
 
   std::mutex queue_mutex_;
   std::condition_variable queue_ready_;
   std::deque<Task> queue_;
   bool stopping_ = false;
+  // Guarded by queue_mutex_ too: workers come and go with the waits.
   std::vector<std::thread> workers_;
+  unsigned free_workers_wanted_ = 0;
+  unsigned long_waits_ = 0;
 };
 
 }  // namespace quillory

@@ -1,9 +1,13 @@
 #include "host/module_table.hpp"
 
 #include "services/app/app_module.hpp"
+#include "services/clipboard/clipboard_module.hpp"
+#include "services/dialog/dialog_module.hpp"
 #include "services/event/event_module.hpp"
 #include "services/fs/fs_module.hpp"
+#include "services/notification/notification_module.hpp"
 #include "services/path/path_module.hpp"
+#include "services/shortcut/global_shortcut_module.hpp"
 #include "services/window/window_module.hpp"
 
 namespace quillory {
@@ -13,7 +17,7 @@ namespace {
 // operation name as unknown.
 constexpr std::array<std::string_view, kModuleCount> kTableNames = {
     app::kName, "Process", fs_api::kName, "Os",     path_api::kName, window::kName, "Shell",
-    event::kName, "Dialog", "Notification", "Http", "GlobalShortcut", "Clipboard"};
+    event::kName, dialog::kName, notification::kName, "Http", global_shortcut::kName, clipboard::kName};
 static_assert(kTableNames == kModuleNames);
 
 }  // namespace
@@ -29,11 +33,11 @@ ModuleTable make_module_table(const ModuleDeps& deps) {
       window::module({deps.loop, *state.windows, deps.window_factory}),
       module_without_operations(kTableNames[6]),
       event::module({deps.loop, *state.windows, *state.listeners}),
-      module_without_operations(kTableNames[8]),
-      module_without_operations(kTableNames[9]),
+      dialog::module({deps.loop, deps.desktop.dialogs, *state.scopes}),
+      notification::module({deps.desktop.notifier}),
       module_without_operations(kTableNames[10]),
-      module_without_operations(kTableNames[11]),
-      module_without_operations(kTableNames[12]),
+      global_shortcut::module({deps.loop, deps.desktop.shortcuts}),
+      clipboard::module({deps.loop, deps.desktop.clipboard}),
   };
 }
 

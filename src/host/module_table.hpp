@@ -1,6 +1,7 @@
 #pragma once
 #include "bridge/module.hpp"
 #include "bridge/window_factory.hpp"
+#include "host/desktop_services.hpp"
 #include "host/shared_state.hpp"
 #include "platform/api/event_loop.hpp"
 
@@ -11,6 +12,7 @@ struct ModuleDeps {
   platform::EventLoop& loop;
   SharedState& state;
   WindowFactory& window_factory;
+  DesktopServices desktop;
 };
 
 // Every module of the bridge, in the order of kModuleNames. The objects in `deps` must outlive

@@ -45,7 +45,7 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
       },
       host->platform_.end_loop);
   host->dispatcher_ = std::make_unique<Dispatcher>(
-      loop, TaskPool::shared(), host->config_, make_module_table(ModuleDeps{loop, state, *host->lifecycle_}));
+      loop, TaskPool::shared(), host->config_, make_module_table(ModuleDeps{loop, state, *host->lifecycle_, host->platform_.desktop}));
 
   // A close request is held back by a page that listens for it on its own window; a destroyed
   // window is announced to the pages that listen, and its page's listeners go with it.

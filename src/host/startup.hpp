@@ -11,6 +11,7 @@
 #include "base/error.hpp"
 #include "core/config.hpp"
 #include "core/exit_processing.hpp"
+#include "host/desktop_services.hpp"
 #include "host/shared_state.hpp"
 #include "host/window_lifecycle.hpp"
 #include "core/window_registry.hpp"
@@ -29,6 +30,7 @@ struct HostPlatform {
   NativeWindowFactory& windows;
   // Ends the event loop; the host asks for it when the last window is gone.
   std::function<void()> end_loop;
+  DesktopServices desktop;
 };
 
 class Host {

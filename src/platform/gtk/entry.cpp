@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/startup.hpp"
+#include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_event_loop.hpp"
 #include "platform/gtk/gtk_window_factory.hpp"
 
@@ -18,7 +19,7 @@ int fail(const Error& error) {
 
 }  // namespace
 
-int run_program(std::shared_ptr<const BuiltinConfig> config) {
+int run_program(std::shared_ptr<const BuiltinConfig> config, SystemServices services) {
   // The window class groups windows with the desktop entry, whatever name the program was
   // started under.
   g_set_prgname("quillory");
@@ -30,7 +31,8 @@ int run_program(std::shared_ptr<const BuiltinConfig> config) {
   }
   GtkEventLoop loop;
   GtkWindowFactory factory(loop);
-  auto host = Host::build(std::move(config), HostPlatform{loop, factory, [&loop] { loop.quit(); }});
+  GtkDesktop desktop(config->package.product_name, std::move(services));
+  auto host = Host::build(std::move(config), HostPlatform{loop, factory, [&loop] { loop.quit(); }, desktop.services()});
   if (!host) return fail(host.error());
   loop.run();
   host.value()->run_exit_processing();

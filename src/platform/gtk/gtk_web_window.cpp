@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/gtk/channel_script.hpp"
+#include "platform/gtk/gtk_script_dialogs.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
 
 namespace quillory::gtk {
@@ -124,6 +125,7 @@ Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebCon
                                             content_.get(), "settings", settings.get(), nullptr));
   if (view == nullptr) return Error::other("failed to create webview: WebKit made no web view");
   view_ = retain_object(WEBKIT_WEB_VIEW(view));
+  show_script_dialogs_as_message_boxes(view_.get());
   if (prepared.settings.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);

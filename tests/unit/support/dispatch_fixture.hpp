@@ -9,6 +9,8 @@
 #include "bridge/dispatcher.hpp"
 #include "core/config.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/headless/headless_desktop.hpp"
+#include "platform/headless/headless_hot_keys.hpp"
 #include "host/module_table.hpp"
 
 namespace quillory::testing {
@@ -29,7 +31,8 @@ class DispatchFixture : public ::testing::Test {
   // still give the state an environment of its own and a window factory.
   Dispatcher& dispatcher() {
     if (!dispatcher_) {
-      dispatcher_.emplace(loop, TaskPool::shared(), config, make_module_table(ModuleDeps{loop, state, factory_slot}));
+      dispatcher_.emplace(loop, TaskPool::shared(), config, make_module_table(
+          ModuleDeps{loop, state, factory_slot, {dialogs, clipboard, notifier, shortcuts}}));
     }
     return *dispatcher_;
   }
@@ -62,6 +65,12 @@ class DispatchFixture : public ::testing::Test {
   } factory_slot;
   std::shared_ptr<platform::HeadlessWindow> native;
   WindowHandle window;
+  // The desktop's facilities; the shortcut registry lives on this thread, the loop's UI thread.
+  platform::HeadlessDialogs dialogs;
+  platform::HeadlessClipboard clipboard;
+  platform::HeadlessNotifier notifier;
+  platform::HeadlessHotKeys hot_keys;
+  ShortcutRegistry shortcuts{hot_keys};
 
  private:
   std::optional<Dispatcher> dispatcher_;
