@@ -58,3 +58,7 @@ def transform_callback_once(ctx):
     check_equal(observed["emptyRemoved"], True, "once callback without function removed")
     check_equal(observed["onceWrite"], "function", "assigning to a callback leaves it alone")
     check_equal(observed["calls"], [["once", 21], ["kept", 1], ["kept", 2]], "calls made")
+    app_version = {"ok": True, "value": "1.0.0"}
+    app_name = {"ok": True, "value": "Quillory"}
+    check_equal(observed["collisions"], [app_version, app_name] * 3,
+                "requests whose random ids repeat")
