@@ -49,3 +49,21 @@ def cross_origin_frame_gets_no_answers(ctx):
                 "application page still refused")
     check_equal(barrier["more"], ["Quillory"] * 8, "application page requests after the frame's")
     check_no_forged_answers(ctx)
+
+
+@e2e_test
+def sandboxed_application_page_gets_no_answers(ctx):
+    # An opaque document served at the application's own address: its origin is not the
+    # application's, whatever its address says.
+    ctx.site.page_headers["sandboxed.html"] = {"Content-Security-Policy": "sandbox allow-scripts"}
+    ctx.launch("sandboxed.html", find_window=False)
+    page = ctx.reports.wait_for("sandboxed-page")["data"]
+    check_equal(page["seen"], {"origin": "null", "ipc": "object", "invoke": "undefined",
+                               "alertNative": True}, "globals of the sandboxed page")
+    check_equal(page["own"], None, "requests of the sandboxed page")
+    check_equal(page["sent"], 2, "forged requests posted through window.ipc")
+    barrier = ctx.reports.wait_for("barrier")["data"]
+    check_equal(barrier["appName"], {"ok": True, "value": "Quillory"},
+                "application page answered after the sandboxed one")
+    check_no_forged_answers(ctx)
+
