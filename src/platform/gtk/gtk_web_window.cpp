@@ -283,9 +283,12 @@ void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
   auto* owner = static_cast<GtkWebWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (owner->destroyed_ || !jsc_value_is_string(value)) return;
-  // Large messages (file contents) are read in place rather than copied once more.
-  const std::unique_ptr<char, decltype(&g_free)> raw(jsc_value_to_string(value), &g_free);
-  const std::string_view message(raw.get());
+  // The whole text with its length: a NUL inside a message is part of it, not its end.
+  const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(jsc_value_to_string_as_bytes(value), &g_bytes_unref);
+  if (!bytes) return;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  const std::string_view message(data == nullptr ? "" : data, data == nullptr ? 0 : size);
   // The sending script puts the origin of its document first, on a line of its own.
   const auto newline = message.find('\n');
   if (newline == std::string::npos) return;

@@ -38,6 +38,10 @@ def requests_answered_and_rejected(ctx):
                 "application command and page-load notice stay unanswered")
     check_equal(observed["callbacksOfUnanswered"], 4,
                 "callback functions kept by the two unanswered requests")
+    nul = observed["nul"]
+    check_equal(nul["answers"], [], "answers to an envelope followed by a NUL and more text")
+    if not (len(nul["consoleErrors"]) == 1 and nul["consoleErrors"][0].startswith("JSON error: ")):
+        raise AssertionError(f"console errors for an envelope followed by a NUL: {nul['consoleErrors']!r}")
 
 
 @e2e_test
