@@ -33,6 +33,7 @@ class GtkWebWindow : public platform::WebWindow, public platform::WindowControl 
   GtkWebWindow& operator=(const GtkWebWindow&) = delete;
 
   void evaluate_script(const std::string& script) override;
+  void evaluate_script_in_frame(const std::string& script, std::string_view frame) override;
   platform::WindowControl* control() override { return this; }
 
   // Window control (gtk_window_control.cpp). Sizes and positions are physical pixels; GTK's
@@ -126,6 +127,8 @@ class GtkWebWindow : public platform::WebWindow, public platform::WindowControl 
 
   std::shared_ptr<platform::WindowEvents> events_;
   GtkEventLoop& loop_;
+  // The window origin: scripts run only in a document of this origin.
+  std::string origin_;
   bool destroyed_ = false;
   bool resize_cursor_shown_ = false;
   // Limits the page set, in logical pixels of the web view.
