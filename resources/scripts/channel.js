@@ -1,7 +1,24 @@
-Object.defineProperty(window, 'ipc', {
-  value: Object.freeze({
-    postMessage: function (s) {
-      window.dispatchEvent(new CustomEvent(__TEMPLATE_channel_event__, { detail: s }))
-    }
+;(function () {
+  // The document's own origin ("null" when opaque), kept where no page script can change it.
+  // Every script the host runs in the page checks it first: a document that the window has
+  // gone on to, of another site, never runs what was meant for the one before.
+  Object.defineProperty(window, __TEMPLATE_origin_key__, { value: window.origin })
+  // A subframe's messages carry a marker naming the frame, so that their answers find their
+  // way back to it; the top document's carry an empty one.
+  var frame = ''
+  if (window !== window.top) {
+    frame = Array.from(window.crypto.getRandomValues(new Uint32Array(4)), function (n) {
+      return n.toString(16)
+    }).join('-')
+    Object.defineProperty(window, __TEMPLATE_frame_key__, { value: frame })
+  }
+  Object.defineProperty(window, 'ipc', {
+    value: Object.freeze({
+      postMessage: function (s) {
+        window.dispatchEvent(
+          new CustomEvent(__TEMPLATE_channel_event__, { detail: typeof s === 'string' ? frame + '\n' + s : s })
+        )
+      }
+    })
   })
-})
+})()

@@ -10,7 +10,11 @@
   }
 
   window.__BRIDGE__.transformCallback = function transformCallback(callback, once) {
+    // An id still in use is drawn again: its answer would settle the other request.
     var identifier = uid()
+    while (`_${identifier}` in window) {
+      identifier = uid()
+    }
     var prop = `_${identifier}`
 
     Object.defineProperty(window, prop, {

@@ -1,5 +1,5 @@
 ;(function () {
-  if (window.location.origin === __TEMPLATE_origin__) {
+  if (window.origin === __TEMPLATE_origin__) {
     __TEMPLATE_freeze_prototype__
 
     ;(function () {

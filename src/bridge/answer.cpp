@@ -20,8 +20,9 @@ void append_json_parse_form(std::string& out, std::string_view json_text) {
   out += "')";
 }
 
-bool wants_json_parse(std::string_view json_text) {
-  return json_text.size() > kJsonParseThreshold && (json_text.front() == '{' || json_text.front() == '[');
+bool wants_json_parse(std::string_view json_text, bool every_object = false) {
+  return (every_object || json_text.size() > kJsonParseThreshold) && !json_text.empty() &&
+         (json_text.front() == '{' || json_text.front() == '[');
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ std::string script_argument(std::string_view json_text) {
   return std::string(json_text);
 }
 
-std::string answer_script(std::uint64_t id, std::string_view json_text) {
+std::string answer_script(std::uint64_t id, std::string_view json_text, bool parse_every_object) {
   const std::string callback = "window[\"_" + std::to_string(id) + "\"]";
   std::string script;
   // Large answers are written once, straight into the script, with room for the escapes of
@@ -49,7 +50,7 @@ std::string answer_script(std::uint64_t id, std::string_view json_text) {
   script.reserve(json_text.size() + json_text.size() / 64 + 320);
   script += "\n    if (" + callback + ") {\n      " + callback + "(";
   const std::size_t argument_start = script.size();
-  if (wants_json_parse(json_text)) {
+  if (wants_json_parse(json_text, parse_every_object)) {
     append_json_parse_form(script, json_text);
     if (script.size() - argument_start >= kJsonParseLimit) {
       script.resize(argument_start);
@@ -65,7 +66,10 @@ std::string answer_script(std::uint64_t id, std::string_view json_text) {
 }
 
 void Answerer::resolve(std::string_view json_text) const {
-  run_page_script(*loop_, window_, answer_script(callback_, json_text));
+  // A subframe's objects are built by its own JSON.parse, so that they are its own realm's
+  // objects (its `Array`, its `Object`) rather than those of the top document the script
+  // starts in.
+  run_page_script(*loop_, window_, answer_script(callback_, json_text, !window_->frame().empty()));
 }
 
 void Answerer::reject(std::string_view text) const {

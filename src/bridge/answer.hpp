@@ -19,8 +19,9 @@ inline constexpr std::size_t kJsonParseLimit = 1073741822;  // 2^30 - 2
 std::string script_argument(std::string_view json_text);
 // JSON.parse('<text>') with every backslash and single quote escaped once more.
 std::string json_parse_form(std::string_view json_text);
-// The six-line script that hands `json_text` to callback `id`, or warns when it has gone.
-std::string answer_script(std::uint64_t id, std::string_view json_text);
+// The six-line script that hands `json_text` to callback `id`, or warns when it has gone. With
+// `parse_every_object`, objects and arrays of any size take the JSON.parse form.
+std::string answer_script(std::uint64_t id, std::string_view json_text, bool parse_every_object = false);
 
 // Settles one request. Any thread; each request is settled at most once by its owner.
 class Answerer {

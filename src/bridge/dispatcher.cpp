@@ -72,7 +72,9 @@ Dispatcher::Dispatcher(platform::EventLoop& loop, TaskPool& pool, std::shared_pt
 
 void Dispatcher::on_web_message(const WindowHandle& window, std::string_view document_origin,
                                 std::string_view text) {
-  if (document_origin != app_origin_) return;
+  // An opaque origin (a sandboxed document, a data: frame) is never the application's, whatever
+  // its address says.
+  if (document_origin == "null" || document_origin != app_origin_) return;
   handle_request(window, text);
 }
 

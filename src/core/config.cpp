@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "url/origin.hpp"
+
 namespace quillory {
 namespace {
 
@@ -60,11 +62,7 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
   return version;
 }
 
-std::string BuiltinConfig::app_origin() const {
-  std::string origin = app_url;
-  if (!origin.empty() && origin.back() == '/') origin.pop_back();
-  return origin;
-}
+std::string BuiltinConfig::app_origin() const { return url::origin_of(app_url); }
 
 std::shared_ptr<const BuiltinConfig> make_builtin_config(std::string app_url) {
   auto config = std::make_shared<BuiltinConfig>();

@@ -115,8 +115,9 @@ struct BuiltinConfig {
   PackagingConfig packaging;
   bool macos_private_api = false;
 
-  // The application origin the page scripts carry: the application address without its
-  // trailing "/".
+  // The application origin the page scripts carry and the dispatcher compares with: the
+  // application address's origin as a browser writes it (lower-case scheme and host, ASCII host,
+  // no default port), so that it equals `window.origin` of the application's pages.
   std::string app_origin() const;
 };
 

@@ -19,19 +19,34 @@ class Window {
   Window(std::string label, std::shared_ptr<platform::WebWindow> native)
       : label_(std::move(label)), native_(std::move(native)) {}
 
+  // Any thread. A handle on the same window whose scripts go to the document of one of its
+  // page's subframes, named by the marker the backend stamped on that frame's messages. It
+  // shares the window's life and script order; everything but the scripts' target is the
+  // window's.
+  static WindowHandle in_frame(const WindowHandle& window, std::string frame);
+
   // Any thread.
   const std::string& label() const { return label_; }
-  bool alive() const { return alive_.load(std::memory_order_acquire); }
+  bool alive() const { return root().alive_.load(std::memory_order_acquire); }
+  // Any thread. The subframe that scripts go to; empty for the page's top document.
+  const std::string& frame() const { return frame_; }
 
   // UI thread. Null once the window is destroyed.
-  platform::WebWindow* native() const { return alive() ? native_.get() : nullptr; }
+  platform::WebWindow* native() const { return alive() ? root().native_.get() : nullptr; }
   // UI thread.
-  void mark_destroyed() { alive_.store(false, std::memory_order_release); }
+  void mark_destroyed() { root().alive_.store(false, std::memory_order_release); }
 
  private:
   friend void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
 
+  Window(const WindowHandle& top, std::string frame) : label_(top->label_), frame_(std::move(frame)), top_(top) {}
+  const Window& root() const { return top_ ? *top_ : *this; }
+  Window& root() { return top_ ? *top_ : *this; }
+
   std::string label_;
+  std::string frame_;
+  // The window's own handle, for a handle on one of its frames.
+  WindowHandle top_;
   std::shared_ptr<platform::WebWindow> native_;
   std::atomic<bool> alive_{true};
   // Scripts posted to the UI thread and not yet run there.
@@ -42,7 +57,8 @@ class Window {
 // Any thread. Scripts for one window run in the order they were handed over: on the UI thread a
 // script runs at once unless scripts posted earlier for the window are still queued, in which
 // case it queues behind them; from any other thread it is posted. A script for a window that
-// has gone is dropped.
+// has gone is dropped, and the native window drops one that finds its page showing a document
+// of another origin than the window's own.
 void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
 
 }  // namespace quillory

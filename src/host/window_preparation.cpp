@@ -7,6 +7,7 @@
 #include "bridge/page_scripts.hpp"
 #include "core/url_join.hpp"
 #include "quillory/resources.hpp"
+#include "url/origin.hpp"
 
 namespace quillory {
 namespace {
@@ -33,7 +34,10 @@ Result<WindowLocation> decide_window_url(const WindowUrl& url, std::string_view 
       if (!joined) return Error(ErrorKind::InvalidUrl, "relative URL without a base");
       location.url = std::move(*joined);
     }
-    location.local = true;
+    // A path that leads off the application origin ("//other-host/page", or a whole URL) names
+    // a foreign page, which must not get the bridge or the schemes.
+    const std::string app_origin = page_origin(app_url);
+    location.local = app_origin != url::kOpaqueOrigin && page_origin(location.url) == app_origin;
   } else {
     location.url = std::get<ExternalUrl>(url).url;
     const auto parts = split_url(location.url);
@@ -50,11 +54,7 @@ Result<WindowLocation> decide_window_url(const WindowUrl& url, std::string_view 
 std::string page_origin(std::string_view url) {
   const auto parts = split_url(url);
   if (!parts) return "https://.localhost";
-  if (parts->scheme == "http" || parts->scheme == "https") {
-    std::string origin = parts->scheme + "://" + parts->host();
-    if (const auto port = parts->port()) origin += ":" + *port;
-    return origin;
-  }
+  if (parts->scheme == "http" || parts->scheme == "https" || parts->scheme == "blob") return url::origin_of(url);
   return "https://" + parts->scheme + ".localhost";
 }
 

@@ -24,11 +24,15 @@ struct WindowLocation {
   // Local windows get the page scripts, the request handler and the URL schemes.
   bool local = false;
 };
-// Application paths resolve against `app_url` ("index.html" is `app_url` itself); external
-// URLs are taken as they are. Data URLs are refused.
+// Application paths resolve against `app_url` ("index.html" is `app_url` itself) and make a
+// local window while they stay on the application's origin; one that leads elsewhere makes an
+// external window. External URLs are taken as they are. Data URLs are refused.
 Result<WindowLocation> decide_window_url(const WindowUrl& url, std::string_view app_url);
 
-// The origin a window's page is served under, as the URL schemes announce it.
+// The origin a window's page is served under, as the URL schemes announce it: for "http",
+// "https" (and "blob") URLs the origin a browser gives the document, written the same way
+// (lower case, ASCII host, no default port; "null" when opaque); for any other scheme S the
+// name "https://S.localhost".
 std::string page_origin(std::string_view url);
 
 // Makes the other pages forget a destroyed window.

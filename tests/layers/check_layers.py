@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a layer above its own.
 
-The layers, lowest first: base, json, platform/api, core, bridge, services/paths,
+The layers, lowest first: base, json, url, platform/api, core, bridge, services/paths,
 services/<module>, host, platform/<backend>, the program (src/main.cpp). A service module
 may include services/paths but no other module; a backend may include any layer below it.
 """
@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-ORDER = ["base", "json", "platform/api", "core", "bridge", "services/paths", "services/*", "host",
+ORDER = ["base", "json", "url", "platform/api", "core", "bridge", "services/paths", "services/*", "host",
          "platform/*", "main"]
 # Peers that may use each other: the process module ends the shell module's children, and the
 # Linux desktop services share the GTK backend's GObject owner.
@@ -25,7 +25,7 @@ def layer_of(path: str):
         if path.startswith(name + "/"):
             return name, ORDER.index(name)
     top = path.split("/")[0]
-    if top in ("base", "json", "core", "bridge", "host"):
+    if top in ("base", "json", "url", "core", "bridge", "host"):
         return top, ORDER.index(top)
     if top == "services":
         return "services/" + path.split("/")[1], ORDER.index("services/*")

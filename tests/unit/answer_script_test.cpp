@@ -41,6 +41,14 @@ TEST(AnswerScript, LargeObjectsAndArraysGoThroughJsonParse) {
   EXPECT_TRUE(argument_of(answer_script(1, object)).starts_with("JSON.parse('{"));
 }
 
+TEST(AnswerScript, ForAFrameEveryObjectGoesThroughJsonParse) {
+  EXPECT_EQ(argument_of(answer_script(1, R"({"a":'b'})", true)), R"(JSON.parse('{"a":\'b\'}'))");
+  EXPECT_EQ(argument_of(answer_script(1, "[]", true)), "JSON.parse('[]')");
+  EXPECT_EQ(argument_of(answer_script(1, "\"text\"", true)), "\"text\"");
+  EXPECT_EQ(argument_of(answer_script(1, "null", true)), "null");
+  EXPECT_EQ(argument_of(answer_script(1, "[]")), "[]");
+}
+
 TEST(AnswerScript, ScalarsStayPlainAtAnySize) {
   const std::string long_string = "\"" + std::string(19998, 'x') + "\"";
   ASSERT_EQ(long_string.size(), 20000u);

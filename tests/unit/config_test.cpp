@@ -31,6 +31,21 @@ TEST(BuiltinConfig, CompiledAddressIsAnOrigin) {
   EXPECT_EQ(make_builtin_config(url)->app_origin() + "/", url);
 }
 
+TEST(BuiltinConfig, ApplicationOriginIsWrittenAsABrowserWritesIt) {
+  const struct {
+    const char* address;
+    const char* origin;
+  } cases[] = {
+      {"https://Members.Example.com:443/", "https://members.example.com"},
+      {"HTTPS://members.example.com/", "https://members.example.com"},
+      {"https://members.example.com:8443/", "https://members.example.com:8443"},
+      {"http://LOCALHOST:80/", "http://localhost"},
+      {"https://B\xC3\xBC" "cher.example/", "https://xn--bcher-kva.example"},
+      {"http://[0:0:0:0:0:0:0:1]:8741/", "http://[::1]:8741"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(make_builtin_config(c.address)->app_origin(), c.origin) << c.address;
+}
+
 TEST(DefaultIcon, IsAReal128SquareRgbaPicture) {
   const auto& icon = resources::default_icon_rgba;
   ASSERT_EQ(icon.size(), 65536u);

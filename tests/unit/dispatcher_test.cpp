@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bridge/answer.hpp"
 #include "json/write.hpp"
 #include "support/dispatch_fixture.hpp"
@@ -87,6 +89,32 @@ TEST_F(Dispatch, AcceptsOnlyTheApplicationOrigin) {
   loop.run_until([&] { return !native->scripts.empty(); });
   loop.run_pending();
   EXPECT_EQ(native->scripts, std::vector<std::string>{resolved("\"Quillory\"")});
+}
+
+TEST_F(Dispatch, ComparesWithTheApplicationOriginAsABrowserWritesIt) {
+  config = make_builtin_config("https://App.Example.test:443/");
+  dispatcher().on_web_message(window, "https://app.example.test", module_call("App", R"({"cmd":"getAppName"})"));
+  loop.run_until([&] { return !native->scripts.empty(); });
+  EXPECT_EQ(native->scripts, std::vector<std::string>{resolved("\"Quillory\"")});
+}
+
+TEST_F(Dispatch, AnswersASubframeInThatFrame) {
+  const WindowHandle frame = Window::in_frame(window, "frame-1");
+  dispatcher().on_web_message(frame, "https://app.example.test", module_call("Path", R"({"cmd":"join","paths":["a","b"]})"));
+  dispatcher().on_web_message(frame, "https://app.example.test", module_call("Cli", R"({"cmd":"cliMatches"})"));
+  loop.run_until([&] { return native->frame_scripts.size() == 2; });
+  loop.run_pending();
+  EXPECT_TRUE(native->scripts.empty());
+  ASSERT_EQ(native->frame_scripts.size(), 2u);
+  std::vector<std::string> scripts;
+  for (const auto& [target, script] : native->frame_scripts) {
+    EXPECT_EQ(target, "frame-1");
+    scripts.push_back(script);
+  }
+  EXPECT_NE(std::find(scripts.begin(), scripts.end(), resolved("\"a/b\"")), scripts.end());
+  EXPECT_NE(std::find(scripts.begin(), scripts.end(),
+                      rejected("The `Cli` module is not enabled. You must enable one of its APIs in the allowlist.")),
+            scripts.end());
 }
 
 TEST_F(Dispatch, SurvivesHostileEnvelopesWithOneConsoleErrorEach) {

@@ -12,8 +12,17 @@ namespace quillory::platform {
 class WebWindow {
  public:
   virtual ~WebWindow() = default;
-  // Runs `script` in the window's current page; its result and failures are ignored.
+  // Runs `script` in the window's current page, provided that page shows a document of the
+  // window's own origin (the window origin it was prepared with); its result and failures are
+  // ignored.
   virtual void evaluate_script(const std::string& script) = 0;
+  // Runs `script` in the document of the subframe that `frame` names: the marker this backend
+  // stamped on that frame's messages. Dropped when no frame of the page's origin carries it any
+  // more. A backend that stamps no markers never gets here.
+  virtual void evaluate_script_in_frame(const std::string& script, std::string_view frame) {
+    static_cast<void>(script);
+    static_cast<void>(frame);
+  }
   // The window's controls for the window module; null where a backend has none.
   virtual WindowControl* control() { return nullptr; }
 };
@@ -22,9 +31,10 @@ class WebWindow {
 class WindowEvents {
  public:
   virtual ~WindowEvents() = default;
-  // A text message that the window's page posted, with the origin of the document that posted
-  // it. The web view layer keeps its own reserved messages to itself.
-  virtual void on_web_message(std::string_view document_origin, std::string_view text) = 0;
+  // A text message that a document of the window's page posted, with that document's origin
+  // ("null" when opaque) and, for a subframe's document, the marker that names the frame (empty
+  // for the top document). The web view layer keeps its own reserved messages to itself.
+  virtual void on_web_message(std::string_view document_origin, std::string_view frame, std::string_view text) = 0;
   // The user asked to close the window (title bar, Alt+F4, the menu). False keeps it open.
   virtual bool on_close_requested() = 0;
   // The native window is gone; nothing is reported after this.

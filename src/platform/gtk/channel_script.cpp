@@ -1,25 +1,38 @@
 #include "platform/gtk/channel_script.hpp"
 
+#include <utility>
+
 #include "bridge/event_scripts.hpp"
-#include "json/write.hpp"
 #include "bridge/page_scripts.hpp"
+#include "json/write.hpp"
 
 namespace quillory::resources {
 extern const std::string_view script_channel;
 extern const std::string_view script_channel_world;
+extern const std::string_view script_frame_call;
 }  // namespace quillory::resources
 
 namespace quillory::gtk {
+namespace {
+
+constexpr std::string_view kScriptSlot = "__TEMPLATE_script__";
+constexpr std::string_view kFrameSlot = "__TEMPLATE_frame__";
+
+}  // namespace
 
 const ChannelNames& channel_names() {
   static const ChannelNames names{"quillory-" + events::random_uuid_v4(), "quillory" + events::random_uuid_v4(),
+                                  "quillory-" + events::random_uuid_v4(), "quillory-" + events::random_uuid_v4(),
                                   "quillory-" + events::random_uuid_v4()};
   return names;
 }
 
 std::string channel_page_script() {
+  const auto& names = channel_names();
   return fill_template(resources::script_channel,
-                       {{"channel_event", TemplateSlot::Kind::Script, json::quote(channel_names().event)}});
+                       {{"channel_event", TemplateSlot::Kind::Script, json::quote(names.event)},
+                        {"frame_key", TemplateSlot::Kind::Script, json::quote(names.frame_key)},
+                        {"origin_key", TemplateSlot::Kind::Script, json::quote(names.origin_key)}});
 }
 
 std::string channel_world_script() {
@@ -27,6 +40,34 @@ std::string channel_world_script() {
   return fill_template(resources::script_channel_world,
                        {{"channel_event", TemplateSlot::Kind::Script, json::quote(names.event)},
                         {"handler_name", TemplateSlot::Kind::Script, json::quote(names.handler)}});
+}
+
+std::string origin_guarded_script(std::string_view origin, std::string_view script) {
+  std::string out = "if (window[" + json::quote(channel_names().origin_key) + "] === " + json::quote(origin) + ") {\n";
+  out.reserve(out.size() + script.size() + 2);
+  out += script;
+  out += "\n}";
+  return out;
+}
+
+std::string frame_script(std::string_view frame, std::string_view script) {
+  // The wrapper is split once around the script's place: the script itself (an answer can be
+  // megabytes long) is copied once and never searched for placeholders.
+  static const std::pair<std::string, std::string> wrapper = [] {
+    const std::string text =
+        fill_template(resources::script_frame_call,
+                      {{"frame_key", TemplateSlot::Kind::Script, json::quote(channel_names().frame_key)}});
+    const auto at = text.find(kScriptSlot);
+    return std::pair(text.substr(0, at), text.substr(at + kScriptSlot.size()));
+  }();
+  std::string suffix = wrapper.second;
+  suffix.replace(suffix.find(kFrameSlot), kFrameSlot.size(), json::quote(frame));
+  std::string out;
+  out.reserve(wrapper.first.size() + script.size() + suffix.size());
+  out += wrapper.first;
+  out += script;
+  out += suffix;
+  return out;
 }
 
 }  // namespace quillory::gtk

@@ -3,21 +3,33 @@
 // a world of its own that alone reaches the host's message handler. The names that tie the
 // two together are drawn at every start.
 #include <string>
+#include <string_view>
 
 namespace quillory::gtk {
 
 struct ChannelNames {
-  std::string world;    // the script world of the sending half
-  std::string handler;  // the message handler, registered in that world only
-  std::string event;    // the DOM event that carries a message from the page to that world
+  std::string world;      // the script world of the sending half
+  std::string handler;    // the message handler, registered in that world only
+  std::string event;      // the DOM event that carries a message from the page to that world
+  std::string frame_key;   // the property of a subframe's window that holds its marker
+  std::string origin_key;  // the property of every window that holds its document's origin
 };
 
 // Any thread. Drawn once per process.
 const ChannelNames& channel_names();
-// The page's half: defines `window.ipc`.
+// The page's half, run in every frame: keeps the document's origin, and defines `window.ipc`,
+// which prefixes each message with the frame's marker (empty in the top document).
 std::string channel_page_script();
-// The sending half, run in the world `channel_names().world`: posts each message with the
-// origin of the document that sent it, and reports mouse presses and moves.
+// The sending half, run in the world `channel_names().world` of every frame: posts each
+// message as the document's origin, a line break, the frame marker, a line break and the text,
+// and reports mouse presses and moves.
 std::string channel_world_script();
+// Any thread. A script that runs `script` only when the document it meets has the origin
+// `origin` (the origin the page scripts kept for it, which its own scripts cannot change).
+std::string origin_guarded_script(std::string_view origin, std::string_view script);
+// Any thread. A script for the top document that runs `script` in the subframe whose marker is
+// `frame`, with `window`, `JSON` and `console` naming that frame's own; nothing happens when no
+// frame of the top document's origin carries the marker.
+std::string frame_script(std::string_view frame, std::string_view script);
 
 }  // namespace quillory::gtk

@@ -19,11 +19,12 @@ constexpr std::string_view kMouseMove = "__WEBVIEW_MOUSE_MOVE__";
 int whole_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
-  // Top frame only, before any script of the document itself.
+  // Every frame, before any script of the document itself; the scripts tell documents of other
+  // origins apart by themselves.
   auto script = world == nullptr
-                    ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                    ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
-                    : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                    : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr,
                                                        nullptr);
   webkit_user_content_manager_add_script(content, script);
@@ -136,6 +137,7 @@ Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebCon
   add_script(content_.get(), channel_world_script(), names.world.c_str());
   add_script(content_.get(), channel_page_script(), nullptr);
   for (const auto& script : prepared.page_scripts) add_script(content_.get(), script, nullptr);
+  origin_ = prepared.origin;
   // Only local windows reach the "bridge" and "asset" schemes.
   if (prepared.local) enable_uri_schemes(view_.get(), prepared.origin, loop_, prepared.asset_permits);
 
@@ -181,8 +183,18 @@ void GtkWebWindow::apply_geometry(const WindowConfig& settings, int menu_height)
 
 void GtkWebWindow::evaluate_script(const std::string& script) {
   if (destroyed_ || !view_) return;
-  webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
+  // Answers and events are meant for the document that asked. Once the page has gone to another
+  // site they would hand it what it never asked for, so the page checks its document's origin
+  // as the script runs: what the host knows here of the loaded document trails the web process.
+  // A reload, or another page of the same origin, still runs them.
+  const std::string guarded = origin_guarded_script(origin_, script);
+  webkit_web_view_evaluate_javascript(view_.get(), guarded.data(), static_cast<gssize>(guarded.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkWebWindow::evaluate_script_in_frame(const std::string& script, std::string_view frame) {
+  // WebKit evaluates in the top document only; from there the script reaches the frame.
+  evaluate_script(frame_script(frame, script));
 }
 
 void GtkWebWindow::run_menu_command(MenuCommand command) {
@@ -226,19 +238,26 @@ void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
   auto* owner = static_cast<GtkWebWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (owner->destroyed_ || !jsc_value_is_string(value)) return;
-  // Large messages (file contents) are read in place rather than copied once more.
-  const GCharPtr raw(jsc_value_to_string(value));
-  const std::string_view message(raw.get());
-  // The sending script puts the origin of its document first, on a line of its own.
-  const auto newline = message.find('\n');
-  if (newline == std::string::npos) return;
-  const std::string_view origin = message.substr(0, newline);
-  const std::string_view text = message.substr(newline + 1);
+  // The whole text with its length: a NUL inside a message is part of it, not its end.
+  const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+  if (!bytes) return;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  const std::string_view message(data == nullptr ? "" : data, data == nullptr ? 0 : size);
+  // The sending script puts the origin of its document and the frame marker first, each on a
+  // line of its own.
+  const auto origin_end = message.find('\n');
+  if (origin_end == std::string::npos) return;
+  const auto frame_end = message.find('\n', origin_end + 1);
+  if (frame_end == std::string::npos) return;
+  const std::string_view origin = message.substr(0, origin_end);
+  const std::string_view frame = message.substr(origin_end + 1, frame_end - origin_end - 1);
+  const std::string_view text = message.substr(frame_end + 1);
   if (text == kLeftMouseDown || text == kMouseMove) {
     if (owner->control_) owner->control_->handle_pointer_message(text == kLeftMouseDown);
     return;
   }
-  owner->events_->on_web_message(origin, text);
+  owner->events_->on_web_message(origin, frame, text);
 }
 
 void GtkWebWindow::on_menu_item(GtkMenuItem* item, gpointer self) {

@@ -38,6 +38,7 @@ class GtkWebWindow : public platform::WebWindow {
   GtkWebWindow& operator=(const GtkWebWindow&) = delete;
 
   void evaluate_script(const std::string& script) override;
+  void evaluate_script_in_frame(const std::string& script, std::string_view frame) override;
   platform::WindowControl* control() override { return control_.get(); }
 
   GtkWindow* gtk_window() const { return window_.get(); }
@@ -61,6 +62,8 @@ class GtkWebWindow : public platform::WebWindow {
 
   std::shared_ptr<platform::WindowEvents> events_;
   GtkEventLoop& loop_;
+  // The window origin: scripts run only in a document of this origin.
+  std::string origin_;
   bool destroyed_ = false;
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitUserContentManager> content_;

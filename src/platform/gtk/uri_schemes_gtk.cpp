@@ -14,6 +14,7 @@
 #include "base/percent_decode.hpp"
 #include "host/schemes/scheme_message.hpp"
 #include "core/task_pool.hpp"
+#include "platform/gtk/document_origin.hpp"
 #include "platform/gtk/g_object_ptr.hpp"
 #include "base/unique_fd.hpp"
 
@@ -172,11 +173,15 @@ schemes::SchemeRequest neutral_request(WebKitURISchemeRequest* request) {
   return out;
 }
 
-// The origin of the requesting page when its view may use the schemes.
+// The window origin of the requesting view when it may use the schemes: a local window, while
+// it shows a document of its own origin. A page it has gone on to learns nothing from them, not
+// even which paths exist.
 const std::string* allowed_origin(WebKitURISchemeRequest* request) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   if (view == nullptr) return nullptr;
-  return static_cast<const std::string*>(g_object_get_data(G_OBJECT(view), kOriginKey));
+  const auto* origin = static_cast<const std::string*>(g_object_get_data(G_OBJECT(view), kOriginKey));
+  if (origin == nullptr || document_origin(view) != *origin) return nullptr;
+  return origin;
 }
 
 using SharedServices = std::shared_ptr<const UriSchemeServices>;
@@ -234,6 +239,7 @@ void register_uri_schemes(WebKitWebContext* context, UriSchemeServices services)
 }
 
 void allow_uri_schemes(WebKitWebView* view, const std::string& origin) {
+  follow_document_origin(view);
   g_object_set_data_full(G_OBJECT(view), kOriginKey, new std::string(origin),
                          [](gpointer text) { delete static_cast<std::string*>(text); });
 }

@@ -28,8 +28,9 @@ struct UriSchemeServices {
 void register_uri_schemes(WebKitWebContext* context, UriSchemeServices services);
 
 // UI thread. Lets the page in `view` use the two schemes, announcing `origin` in
-// "Access-Control-Allow-Origin". Requests from a view never named here fail: only local
-// windows get the schemes.
+// "Access-Control-Allow-Origin", while the view shows a document of that origin. Requests
+// from a view never named here fail: only local windows get the schemes. Call before the view
+// loads anything.
 void allow_uri_schemes(WebKitWebView* view, const std::string& origin);
 
 // UI thread. The two calls above for a local window's view, with the program's services:

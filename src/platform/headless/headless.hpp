@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/api/event_loop.hpp"
@@ -41,7 +42,12 @@ class HeadlessEventLoop final : public EventLoop {
 class HeadlessWindow final : public WebWindow {
  public:
   void evaluate_script(const std::string& script) override { scripts.push_back(script); }
+  void evaluate_script_in_frame(const std::string& script, std::string_view frame) override {
+    frame_scripts.emplace_back(std::string(frame), script);
+  }
   std::vector<std::string> scripts;
+  // (frame, script) for each script sent to a subframe.
+  std::vector<std::pair<std::string, std::string>> frame_scripts;
 };
 
 }  // namespace quillory::platform

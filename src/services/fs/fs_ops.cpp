@@ -57,7 +57,6 @@ Result<std::vector<DiskEntry>> list_folder(const std::string& folder, bool recur
     std::string path = paths::posix_rules().append_path(folder, name);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) continue;
-    if (!paths::is_valid_utf8(name) || !paths::is_valid_utf8(path)) return invalid_utf8();
     DiskEntry disk_entry{path, std::string(name), std::nullopt};
     if (S_ISDIR(info.st_mode)) {
       disk_entry.children.emplace();
@@ -72,6 +71,15 @@ Result<std::vector<DiskEntry>> list_folder(const std::string& folder, bool recur
     entries.push_back(std::move(disk_entry));
   }
   return entries;
+}
+
+// True when every path and name of the listing, nested ones included, is valid UTF-8.
+bool all_text(const std::vector<DiskEntry>& entries) {
+  for (const DiskEntry& entry : entries) {
+    if (!paths::is_valid_utf8(entry.path) || (entry.name && !paths::is_valid_utf8(*entry.name))) return false;
+    if (entry.children && !all_text(*entry.children)) return false;
+  }
+  return true;
 }
 
 Result<Unit> errno_result(int status) {
@@ -175,6 +183,8 @@ Result<std::vector<DiskEntry>> read_dir(const FsContext& context, std::string_vi
   if (::stat(resolved->c_str(), &top) == 0) chain.emplace_back(top.st_dev, top.st_ino);
   auto entries = list_folder(resolved.value(), recursive, chain);
   if (!entries) return with_context(path_context(resolved.value()), entries.error());
+  // A name that is no text fails the answer, not the listing, so its error has no context.
+  if (!all_text(entries.value())) return invalid_utf8();
   return entries;
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/percent_decode.hpp"
-#include "services/http/percent_encoding.hpp"
+#include "url/percent_encoding.hpp"
 
 namespace quillory::http {
 namespace {
@@ -123,9 +123,9 @@ std::string form_urlencoded_text(const HeaderPairs& pairs) {
   std::string out;
   for (const auto& [name, value] : pairs) {
     if (!out.empty()) out.push_back('&');
-    out += form_urlencode(name);
+    out += url::form_urlencode(name);
     out.push_back('=');
-    out += form_urlencode(value);
+    out += url::form_urlencode(value);
   }
   return out;
 }

@@ -38,6 +38,10 @@ def requests_answered_and_rejected(ctx):
                 "application command and page-load notice stay unanswered")
     check_equal(observed["callbacksOfUnanswered"], 4,
                 "callback functions kept by the two unanswered requests")
+    nul = observed["nul"]
+    check_equal(nul["answers"], [], "answers to an envelope followed by a NUL and more text")
+    if not (len(nul["consoleErrors"]) == 1 and nul["consoleErrors"][0].startswith("JSON error: ")):
+        raise AssertionError(f"console errors for an envelope followed by a NUL: {nul['consoleErrors']!r}")
 
 
 @e2e_test
@@ -58,3 +62,7 @@ def transform_callback_once(ctx):
     check_equal(observed["emptyRemoved"], True, "once callback without function removed")
     check_equal(observed["onceWrite"], "function", "assigning to a callback leaves it alone")
     check_equal(observed["calls"], [["once", 21], ["kept", 1], ["kept", 2]], "calls made")
+    app_version = {"ok": True, "value": "1.0.0"}
+    app_name = {"ok": True, "value": "Quillory"}
+    check_equal(observed["collisions"], [app_version, app_name] * 3,
+                "requests whose random ids repeat")

@@ -57,9 +57,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def _send(self, status, body=b"", content_type="text/plain; charset=utf-8"):
+    def _send(self, status, body=b"", content_type="text/plain; charset=utf-8", headers=None):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.send_header("Access-Control-Allow-Origin", "*")
@@ -116,7 +118,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         content_type = mimetypes.guess_type(file_path)[0] or "application/octet-stream"
         if content_type.startswith("text/") or content_type.endswith("javascript"):
             content_type += "; charset=utf-8"
-        self._send(200, body, content_type)
+        self._send(200, body, content_type, site.page_headers.get(name))
 
 
 class _Server(http.server.ThreadingHTTPServer):
@@ -147,6 +149,8 @@ class Site:
         self.reports = Reports()
         # Extra answers made up by the caller: path -> (content type, text).
         self.generated = {}
+        # Extra response headers of a page file, by its name: name -> {header: value}.
+        self.page_headers = {}
         self._hosts = (app_host, app_port, other_origin, wait_for_port)
         self.app = None
         self.other = None

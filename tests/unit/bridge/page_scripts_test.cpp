@@ -42,11 +42,17 @@ TEST_F(PageScripts, ThreeScriptsInRegistrationOrder) {
 
 TEST_F(PageScripts, MainScriptRunsOnlyForTheApplicationOrigin) {
   const std::string& main = scripts[2];
-  EXPECT_NE(main.find(R"(if (window.location.origin === JSON.parse('"https://app.example.test"')))"),
-            std::string::npos);
+  // The document's own origin, which is "null" for a sandboxed document whatever its address.
+  EXPECT_NE(main.find(R"(if (window.origin === JSON.parse('"https://app.example.test"')))"), std::string::npos);
   EXPECT_NE(main.find(R"(__bridgeDeepFreeze(JSON.parse('{"pattern":"brownfield"}')))"), std::string::npos);
   EXPECT_EQ(main.find("__TEMPLATE_"), std::string::npos);
   EXPECT_EQ(main.find("Object.freeze(Object.prototype)"), std::string::npos);
+}
+
+TEST(PageScriptOrigin, IsTheNormalisedApplicationOrigin) {
+  const auto config = make_builtin_config("https://Members.Example.com:443/");
+  const std::string main = build_page_scripts("main", {}, *config)[2];
+  EXPECT_NE(main.find(R"(if (window.origin === JSON.parse('"https://members.example.com"')))"), std::string::npos);
 }
 
 TEST_F(PageScripts, PartsComeInTheirOrder) {

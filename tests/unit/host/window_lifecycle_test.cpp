@@ -29,7 +29,7 @@ class FakeFactory : public NativeWindowFactory {
 };
 
 struct Message {
-  std::string label, origin, text;
+  std::string label, origin, text, frame;
 };
 
 class Lifecycle : public ::testing::Test {
@@ -39,7 +39,7 @@ class Lifecycle : public ::testing::Test {
     lifecycle = std::make_shared<WindowLifecycle>(
         loop, config, registry, factory,
         [this](const WindowHandle& window, std::string_view origin, std::string_view text) {
-          messages.push_back({window->label(), std::string(origin), std::string(text)});
+          messages.push_back({window->label(), std::string(origin), std::string(text), window->frame()});
         },
         [this] { ++exit_requests; });
   }
@@ -85,11 +85,21 @@ TEST_F(Lifecycle, DestroyedWindowLeavesTheRegistryAndTheOtherPagesLists) {
 TEST_F(Lifecycle, OnlyLocalWindowsPassMessagesOn) {
   open("main");
   open("outside", ExternalUrl{"https://app.example.test/elsewhere"});
-  factory.reports["main"]->on_web_message("https://app.example.test", "{}");
-  factory.reports["outside"]->on_web_message("https://app.example.test", "{}");
+  factory.reports["main"]->on_web_message("https://app.example.test", "", "{}");
+  factory.reports["outside"]->on_web_message("https://app.example.test", "", "{}");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].label, "main");
   EXPECT_EQ(messages[0].origin, "https://app.example.test");
+}
+
+TEST_F(Lifecycle, AMessageFromASubframeComesWithAHandleOnThatFrame) {
+  open("main");
+  factory.reports["main"]->on_web_message("https://app.example.test", "f-7", "{}");
+  factory.reports["main"]->on_web_message("https://app.example.test", "", "{}");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].label, "main");
+  EXPECT_EQ(messages[0].frame, "f-7");
+  EXPECT_EQ(messages[1].frame, "");
 }
 
 TEST_F(Lifecycle, CloseRequestsAskTheFilter) {

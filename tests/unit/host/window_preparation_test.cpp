@@ -43,7 +43,14 @@ TEST(WindowUrl, ApplicationPathsResolveAgainstTheApplicationAddress) {
       {"https://app.example.test/a/b", AppPath{"c?x=1#y"}, "https://app.example.test/a/c?x=1#y", true},
       {"https://app.example.test/a/b/", AppPath{"../up.html"}, "https://app.example.test/a/up.html", true},
       {"https://app.example.test/a/", AppPath{"/root.html"}, "https://app.example.test/root.html", true},
-      {"https://app.example.test/", AppPath{"//other.test/x"}, "https://other.test/x", true},
+      // A path that leads off the application origin opens a foreign page, not a local one.
+      {"https://app.example.test/", AppPath{"//other.test/x"}, "https://other.test/x", false},
+      {"https://app.example.test/", AppPath{"//other-host:9000/page"}, "https://other-host:9000/page", false},
+      {"https://app.example.test/", AppPath{"https://other.test/x"}, "https://other.test/x", false},
+      {"https://app.example.test/", AppPath{"http://app.example.test/x"}, "http://app.example.test/x", false},
+      {"https://app.example.test/", AppPath{"//app.example.test:8443/x"}, "https://app.example.test:8443/x", false},
+      {"https://app.example.test/", AppPath{"//APP.example.test:443/x"}, "https://APP.example.test:443/x", true},
+      {"https://app.example.test/", AppPath{"https://app.example.test/y"}, "https://app.example.test/y", true},
       {"http://127.0.0.1:8741/", AppPath{"./page.html"}, "http://127.0.0.1:8741/page.html", true},
       {"https://app.example.test/", ExternalUrl{"https://app.example.test/x"}, "https://app.example.test/x", false},
       {"https://app.example.test/", ExternalUrl{"bridge://localhost/x"}, "bridge://localhost/x", true},
@@ -67,6 +74,11 @@ TEST(WindowUrl, DataUrlsAreRefused) {
 
 TEST(PageOrigin, HttpKeepsHostAndPortOtherSchemesBecomeLocalhostNames) {
   EXPECT_EQ(page_origin("https://App.Example.test/a/b?c"), "https://app.example.test");
+  // As a browser writes the document's origin: default port dropped, host in ASCII.
+  EXPECT_EQ(page_origin("https://Members.Example.com:443/"), "https://members.example.com");
+  EXPECT_EQ(page_origin("http://127.0.0.1:80/x"), "http://127.0.0.1");
+  EXPECT_EQ(page_origin("https://B\xC3\xBC" "cher.example/"), "https://xn--bcher-kva.example");
+  EXPECT_EQ(page_origin("blob:https://app.example.test/0b8c"), "https://app.example.test");
   EXPECT_EQ(page_origin("http://127.0.0.1:8741/"), "http://127.0.0.1:8741");
   EXPECT_EQ(page_origin("http://user:pw@[::1]:9000/x"), "http://[::1]:9000");
   EXPECT_EQ(page_origin("bridge://localhost/index.html"), "https://bridge.localhost");
@@ -107,6 +119,17 @@ TEST_F(PrepareWindow, LocalWindowGetsScriptsIconMenuAndAFreshDataFolder) {
   ASSERT_TRUE(prepared->data_folder.has_value());
   EXPECT_EQ(*prepared->data_folder, data_home / "com.tarvel.member");
   EXPECT_TRUE(std::filesystem::is_directory(*prepared->data_folder));
+}
+
+TEST_F(PrepareWindow, ApplicationPathToAnotherHostGetsNoScripts) {
+  WindowConfig settings;
+  settings.label = "elsewhere";
+  settings.url = AppPath{"//other-host:9000/page"};
+  auto prepared = prepare_window(settings, {"elsewhere"}, registry, *config);
+  ASSERT_TRUE(prepared.ok());
+  EXPECT_EQ(prepared->url, "https://other-host:9000/page");
+  EXPECT_FALSE(prepared->local);
+  EXPECT_TRUE(prepared->page_scripts.empty());
 }
 
 TEST_F(PrepareWindow, ExternalWindowGetsNoScripts) {

@@ -221,6 +221,18 @@ TEST_F(FsOperations, RecursiveListingDoesNotFollowLinksBackUp) {
   EXPECT_EQ(listed.value(), expected);
 }
 
+TEST_F(FsOperations, ListingWithANameThatIsNoTextFailsWithTheBareText) {
+  const std::string folder = tree.mkdir("d");
+  tree.write("d/good.txt", "g");
+  ASSERT_TRUE(scope.add_folder(folder, true).ok());
+  tree.write("d/bad\xff.txt", "b");
+  EXPECT_EQ(error_of(fs_api::read_dir(context, folder, {}, false)), "path contains invalid UTF-8 characters");
+  std::filesystem::remove(tree.path("d/bad\xff.txt"));
+  tree.write("d/sub/deeper\xfe", "b");
+  EXPECT_EQ(error_of(fs_api::read_dir(context, folder, {}, true)), "path contains invalid UTF-8 characters");
+  EXPECT_TRUE(fs_api::read_dir(context, folder, {}, false).ok());
+}
+
 TEST_F(FsOperations, CopyAndRenameTestBothPaths) {
   const std::string source = tree.write("d/source.txt", "source");
   const std::string outside = tree.write("outside/dest.txt", "outside");

@@ -6,7 +6,7 @@
 
 #include "base/error.hpp"
 
-namespace quillory::http {
+namespace quillory::url {
 
 enum class HostKind { Domain, Ipv4, Ipv6, Opaque, Empty };
 
@@ -21,4 +21,4 @@ struct Host {
 // description.
 Result<Host, std::string> parse_host(std::string_view input, bool opaque);
 
-}  // namespace quillory::http
+}  // namespace quillory::url

@@ -1,6 +1,6 @@
-#include "services/http/percent_encoding.hpp"
+#include "url/percent_encoding.hpp"
 
-namespace quillory::http {
+namespace quillory::url {
 namespace {
 
 bool in_c0_control(unsigned char c) { return c < 0x20 || c > 0x7E; }
@@ -82,4 +82,4 @@ std::string form_urlencode(std::string_view bytes) {
   return out;
 }
 
-}  // namespace quillory::http
+}  // namespace quillory::url

@@ -1,4 +1,4 @@
-#include "services/http/url_host.hpp"
+#include "url/url_host.hpp"
 
 #include <idn2.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/percent_decode.hpp"
-#include "services/http/percent_encoding.hpp"
+#include "url/percent_encoding.hpp"
 
-namespace quillory::http {
+namespace quillory::url {
 namespace {
 
 constexpr std::string_view kInvalidDomainCharacter = "invalid domain character";
@@ -319,4 +319,4 @@ Result<Host, std::string> parse_host(std::string_view input, bool opaque) {
   return Host{HostKind::Domain, std::move(*ascii)};
 }
 
-}  // namespace quillory::http
+}  // namespace quillory::url

@@ -1,11 +1,11 @@
-#include "services/http/url.hpp"
+#include "url/url.hpp"
 
 #include <cstddef>
 
 #include "base/percent_decode.hpp"
-#include "services/http/percent_encoding.hpp"
+#include "url/percent_encoding.hpp"
 
-namespace quillory::http {
+namespace quillory::url {
 namespace {
 
 constexpr std::string_view kRelativeWithoutBase = "relative URL without a base";
@@ -411,4 +411,4 @@ std::string Url::serialize(bool exclude_fragment) const {
 
 Result<Url, std::string> parse_url(std::string_view input) { return Parser(preprocess(input)).run(); }
 
-}  // namespace quillory::http
+}  // namespace quillory::url

@@ -1,9 +1,9 @@
 // The URL parser and serialiser: what the scope sees for what a page may write.
 #include <gtest/gtest.h>
 
-#include "services/http/url.hpp"
+#include "url/url.hpp"
 
-namespace quillory::http {
+namespace quillory::url {
 namespace {
 
 struct UrlCase {
@@ -101,4 +101,4 @@ TEST(Url, SerialisationWithoutFragment) {
 }
 
 }  // namespace
-}  // namespace quillory::http
+}  // namespace quillory::url

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillory::http {
+namespace quillory::url {
 
 // Each set holds every byte that the set encodes; bytes above 0x7E are in all of them.
 enum class EncodeSet {
@@ -27,4 +27,4 @@ std::string percent_encode(std::string_view bytes, EncodeSet set);
 // other byte of the form-urlencoded set is percent-encoded.
 std::string form_urlencode(std::string_view bytes);
 
-}  // namespace quillory::http
+}  // namespace quillory::url
