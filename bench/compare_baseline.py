@@ -12,6 +12,11 @@ taking the same text. Prints each figure and Quillory's ratio to the baseline.
         --baseline build/bench/baseline/quillory_bench_baseline [--runs 3] [--only files]
 
 The page is served on the compiled-in application address (http://127.0.0.1:8741/ by default).
+With the test build of the program (build/src/quillory_test_scopes, whose HTTP scope reaches the
+loopback application server), it also downloads the same 10 MB with Http "httpRequest"
+(responseType 3, bytes) and sets the time beside Fs "readFile" of the dropped file (--only http
+runs just this).
+
 Run it by hand on a quiet machine; it is not a test."""
 
 import argparse
@@ -128,6 +133,34 @@ def measure_files(name, argv, desktop, site, title, path, drag_source, timeout):
             "both ways (ms)": results["readMs"] + results["writeMs"]}
 
 
+def measure_http(argv, desktop, site, path, drag_source, timeout):
+    """Median times of Fs readFile and Http httpRequest of the same 10 MB, in one run."""
+    site.reports.clear()
+    log_dir = tempfile.mkdtemp(prefix="quillory-bench-http-")
+    program = Program(argv[0], desktop.env, log_dir=log_dir, args=argv[1:])
+    with program:
+        program.start()
+        site.reports.wait_for("drop-ready", timeout=60)
+        program.find_window()
+        drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
+                        wait_accepted=lambda: site.reports.wait_for("drop-hover"))
+        try:
+            results = site.reports.wait_for("http-results", timeout=timeout)["data"]
+        except AssertionError:
+            errors = site.reports.all("error")
+            raise RuntimeError(f"no http results; page errors: {errors}; "
+                               f"stderr: {program.stderr_text()[-2000:]}") from None
+    return {"readFile (ms)": results["readMs"], "httpRequest (ms)": results["httpMs"]}
+
+
+def print_http_table(figures, runs):
+    reads = statistics.median(r["readFile (ms)"] for r in figures)
+    downloads = statistics.median(r["httpRequest (ms)"] for r in figures)
+    print(f"{'10 MB into the page, median of ' + str(runs) + ' runs':<40}{'readFile':>12}"
+          f"{'httpRequest':>12}{'ratio':>9}")
+    print(f"{'bytes, host to page (ms)':<40}{reads:>12.1f}{downloads:>12.1f}{downloads / reads:>8.2f}x")
+
+
 def print_table(title, figures, runs):
     print(f"{title + ', median of ' + str(runs) + ' runs':<40}{'quillory':>12}{'baseline':>12}"
           f"{'ratio':>9}")
@@ -146,7 +179,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--sequential", type=int, default=10000)
     parser.add_argument("--burst", type=int, default=1000)
-    parser.add_argument("--only", choices=("round-trips", "files"))
+    parser.add_argument("--quillory-test-scopes", default="build/src/quillory_test_scopes",
+                        help="the test build, for the httpRequest download")
+    parser.add_argument("--only", choices=("round-trips", "files", "http"))
     parser.add_argument("--file-size", type=int, default=10_000_000)
     parser.add_argument("--file-rounds", type=int, default=3, help="timed rounds per run")
     parser.add_argument("--drag-source", default="build/tests/e2e/quillory_drag_source",
@@ -161,6 +196,9 @@ def main():
     }
     figures = {name: [] for name in programs}
     file_figures = {name: [] for name in programs}
+    http_figures = []
+    with_http = args.only == "http" or (args.only is None and os.path.exists(args.quillory_test_scopes))
+    with_baseline = args.only != "http"
     work_dir = tempfile.mkdtemp(prefix="quillory-bench-files-")
     data_path = os.path.join(work_dir, "payload.bin")
     if args.only != "round-trips":
@@ -174,7 +212,23 @@ def main():
         site.generated["/files-config.js"] = (
             "text/javascript",
             f"window.FILES = {json.dumps({'path': data_path, 'size': args.file_size, 'rounds': args.file_rounds})};")
+        if with_http:
+            with open(data_path, "rb") as f:
+                site.generated["/payload.bin"] = ("application/octet-stream", f.read())
+            http_config = {"path": data_path, "url": f"{site.app.origin}/payload.bin",
+                           "size": args.file_size, "rounds": args.file_rounds}
+            site.generated["/http-config.js"] = ("text/javascript",
+                                                 f"window.HTTP = {json.dumps(http_config)};")
         for run in range(args.runs):
+            if with_http:
+                site.root_page = "http.html"
+                http_figures.append(measure_http(
+                    [os.path.abspath(args.quillory_test_scopes)], desktop, site, data_path,
+                    os.path.abspath(args.drag_source),
+                    timeout=60 + 60 * args.file_rounds * args.file_size / 10_000_000))
+                print(f"run {run + 1}/{args.runs} httpRequest: done", file=sys.stderr)
+            if not with_baseline:
+                continue
             for name, (argv, title) in programs.items():
                 if args.only != "files":
                     site.root_page = "bench.html"
@@ -188,10 +242,12 @@ def main():
                         timeout=60 + 30 * args.file_rounds * args.file_size / 10_000_000))
                 print(f"run {run + 1}/{args.runs} {name}: done", file=sys.stderr)
 
-    if args.only != "files":
+    if args.only is None or args.only == "round-trips":
         print_table("round trips", figures, args.runs)
-    if args.only != "round-trips":
+    if args.only is None or args.only == "files":
         print_table("10 MB both ways", file_figures, args.runs)
+    if with_http:
+        print_http_table(http_figures, args.runs)
     shutil.rmtree(work_dir, ignore_errors=True)
     return 0
 

@@ -45,6 +45,22 @@
     return b;
   }
 
+  // The member's name, and their web page when they have one. A link to a new window opens in
+  // the user's browser: inside the desktop program the bridge hands it to the system opener.
+  function nameCell(member) {
+    const td = cell(member.name);
+    if (!member.website) return td;
+    const link = document.createElement('a');
+    link.className = 'web';
+    link.href = member.website;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.textContent = 'web';
+    link.title = member.website;
+    td.append(' ', link);
+    return td;
+  }
+
   function render() {
     const query = $('#search').value.trim().toLowerCase();
     const rows = Members.all().filter(m =>
@@ -53,7 +69,7 @@
     body.replaceChildren();
     for (const member of rows) {
       const tr = document.createElement('tr');
-      tr.append(cell(member.name), cell(member.email), cell(member.tier, 'tier'),
+      tr.append(nameCell(member), cell(member.email), cell(member.tier, 'tier'),
                 cell(new Date(member.since + 'T00:00:00').toLocaleDateString()));
       const actions = document.createElement('td');
       actions.append(button('Copy', 'link', () => copyEmail(member), 'Copy the e-mail address'));
@@ -96,6 +112,9 @@
       tier: form.tier.value,
       since: form.since.value,
     };
+    // The web page is not edited here; an edited member keeps theirs.
+    const stored = editingId === null ? null : Members.get(editingId);
+    if (stored && stored.website) member.website = stored.website;
     const problem = Members.validate(member, editingId);
     if (problem) {
       event.preventDefault();
@@ -199,22 +218,24 @@
       return;
     }
     try {
-      const [name, version] = await Promise.all([
+      const [name, version, bridgeVersion] = await Promise.all([
         bridge('App', { cmd: 'getAppName' }),
         bridge('App', { cmd: 'getAppVersion' }),
+        bridge('App', { cmd: 'getBridgeVersion' }),
       ]);
-      about.textContent = name + ' ' + version;
+      about.textContent = name + ' ' + version + ' · bridge ' + bridgeVersion;
     } catch (error) {
       about.textContent = 'Desktop bridge unavailable: ' + describeFailure(error);
       about.className = 'unavailable';
     }
     const platform = $('#platform');
     try {
-      const [kind, version] = await Promise.all([
+      const [kind, version, arch] = await Promise.all([
         bridge('Os', { cmd: 'osType' }),
         bridge('Os', { cmd: 'version' }),
+        bridge('Os', { cmd: 'arch' }),
       ]);
-      platform.textContent = kind + ' ' + version;
+      platform.textContent = kind + ' ' + version + ' (' + arch + ')';
     } catch (error) {
       platform.textContent = 'System information unavailable: ' + describeFailure(error);
       platform.className = 'unavailable';

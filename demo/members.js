@@ -4,9 +4,11 @@
 const Members = (function () {
   const KEY = 'quillory-demo-members';
   const SEED = [
-    { name: 'Ada Brennan', email: 'ada.brennan@example.org', tier: 'Standard', since: '2019-03-14' },
+    { name: 'Ada Brennan', email: 'ada.brennan@example.org', tier: 'Standard', since: '2019-03-14',
+      website: 'https://ada-brennan.example.org/' },
     { name: 'Tomás Ferreira', email: 'tomas@example.org', tier: 'Family', since: '2021-09-01' },
-    { name: 'Mei Lin', email: 'mei.lin@example.org', tier: 'Student', since: '2023-01-23' },
+    { name: 'Mei Lin', email: 'mei.lin@example.org', tier: 'Student', since: '2023-01-23',
+      website: 'https://meilin.example.org/portfolio' },
     { name: 'Oluwaseun Adeyemi', email: 'seun@example.org', tier: 'Honorary', since: '2012-06-30' },
   ];
   const TIERS = ['Standard', 'Family', 'Student', 'Honorary'];

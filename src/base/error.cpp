@@ -38,7 +38,8 @@ std::string text_of(ErrorKind kind, std::string detail) {
     case ErrorKind::ApiNotAllowed:
     case ErrorKind::InvalidArgs:
     case ErrorKind::PluginInitialization:
-    case ErrorKind::Other: return detail;
+    case ErrorKind::Other:
+    case ErrorKind::Unanswered: return detail;
   }
   return detail;
 }

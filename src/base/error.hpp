@@ -39,6 +39,9 @@ enum class ErrorKind {
   InvalidGlobPattern,   // "invalid glob pattern: " + detail
   Path,                 // "Path Error: " + message
   Other,                // a module's own fixed text, given whole
+  // Not an answer: the request is deliberately left pending. A non-empty detail is an internal
+  // fault of the task, which goes to the standard error stream instead of the page.
+  Unanswered,
 };
 
 // Where the not-permitted text sends the reader for the list of enabled features.

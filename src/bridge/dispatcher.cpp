@@ -1,5 +1,6 @@
 #include "bridge/dispatcher.hpp"
 
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -146,6 +147,8 @@ void Dispatcher::call_module(const WindowHandle& window, json::Value args, const
       Outcome outcome = op(context);
       if (outcome) {
         answer.resolve(outcome.value().text);
+      } else if (outcome.error().kind() == ErrorKind::Unanswered) {
+        if (!outcome.error().text().empty()) std::fprintf(stderr, "%s\n", outcome.error().value().c_str());
       } else {
         answer.reject(outcome.error());
       }

@@ -33,6 +33,7 @@ struct JsonText {
   static JsonText null() { return {"null"}; }
 };
 
+// An error of kind `ErrorKind::Unanswered` leaves the request without any answer.
 using Outcome = Result<JsonText>;
 using Operation = UniqueFunction<Outcome(const CallContext&)>;
 using ModuleReader = std::function<Result<Operation, json::ReadError>(const json::Value& message)>;

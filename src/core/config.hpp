@@ -71,9 +71,24 @@ struct ScopePatterns {
   std::vector<std::string> deny;
 };
 
+// One argument position of a named command: a fixed text, or a validator (a regular
+// expression) that the page's item at that position must match.
+struct CommandArgumentSetting {
+  bool validator = false;
+  std::string text;  // the fixed text, or the validator's expression
+};
+
+struct NamedCommandSetting {
+  std::string name;
+  std::string program;
+  bool sidecar = false;
+  // Absent: the page may pass any arguments.
+  std::optional<std::vector<CommandArgumentSetting>> args;
+};
+
 struct ShellScopeSettings {
-  std::optional<std::string> open_pattern;  // validation pattern of the system opener
-  std::vector<std::string> named_commands;  // none in this build
+  std::optional<std::string> open_pattern;           // validation pattern of the system opener
+  std::vector<NamedCommandSetting> named_commands;   // none in this build
 };
 
 struct UpdaterConfig {
@@ -91,6 +106,8 @@ struct PackagingConfig {
   bool windows_timestamp_protocol = false;
   bool windows_allow_downgrades = true;
   std::string macos_minimum_system_version = "10.13";
+  // The auxiliary programs shipped beside the program that the shell module may run; none here.
+  std::vector<std::string> external_bin;
 };
 
 struct BuiltinConfig {

@@ -6,12 +6,41 @@
 #include "host/module_table.hpp"
 #include "host/window_preparation.hpp"
 #include "services/paths/path_scope.hpp"
+#include "services/shell/opener.hpp"
+#include "services/shell/scope_settings.hpp"
 
 namespace quillory {
 
 std::string startup_failure_report(const Error& error) {
   return "error while running bridge application: " + error.value();
 }
+
+namespace {
+
+// The HTTP and shell scopes, and the ends of the program that the shell and process modules
+// depend on: no child outlives the exit processing, and "exit" runs that processing on the UI
+// thread before the process ends.
+Result<Unit> build_service_state(const BuiltinConfig& config, platform::EventLoop& loop,
+                                 std::function<void(int)> end_process, SharedState& state) {
+  auto url_scope = http::UrlScope::build(config.http_scope);
+  if (!url_scope) return std::move(url_scope).error();
+  state.url_scope = std::make_shared<const http::UrlScope>(std::move(url_scope).value());
+  auto command_scope = shell::build_command_scope(config.shell_scope);
+  if (!command_scope) return std::move(command_scope).error();
+  state.command_scope = std::make_shared<const shell::CommandScope>(std::move(command_scope).value());
+  state.sidecars = std::make_shared<const shell::SidecarList>(config.packaging.external_bin);
+
+  state.exit_processing->add_step([children = state.children] { children->kill_all(); });
+  state.exit_program = [&loop, processing = state.exit_processing, end = std::move(end_process)](int code) {
+    loop.post([processing, end, code] {
+      processing->run();
+      if (end) end(code);
+    });
+  };
+  return Unit{};
+}
+
+}  // namespace
 
 Host::Host(std::shared_ptr<const BuiltinConfig> config, HostPlatform platform)
     : config_(std::move(config)), platform_(std::move(platform)) {}
@@ -35,6 +64,9 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
   auto scopes = build_path_scopes(*host->config_, *state.env);
   if (!scopes) return std::move(scopes).error();
   state.scopes = std::move(scopes).value();
+  if (auto services = build_service_state(*host->config_, loop, host->platform_.end_process, state); !services) {
+    return std::move(services).error();
+  }
 
   // The window manager: the registry, the request handling behind it, and the window steps.
   Host* self = host.get();
@@ -59,6 +91,13 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
   host->lifecycle_->set_event_handler(std::make_shared<WindowEventHandler>(loop, state));
   host->lifecycle_->set_asset_permits(
       [scopes = state.scopes](const std::filesystem::path& path) { return scopes->assets.permits(path.native()); });
+  // Links that want a window of their own open in the user's browser, through the same opener
+  // and checks as the shell module's "open"; what it refuses is dropped.
+  host->lifecycle_->set_new_window_handler([scope = state.command_scope](std::string url) {
+    TaskPool::shared().spawn([scope, url = std::move(url)] {
+      static_cast<void>(shell::open_path(*scope, url, std::nullopt, shell::OpenerEnvironment::from_process()));
+    });
+  });
 
   for (const auto& settings : host->config_->windows) {
     auto prepared = host->lifecycle_->prepare(settings, labels);

@@ -31,6 +31,9 @@ struct HostPlatform {
   // Ends the event loop; the host asks for it when the last window is gone.
   std::function<void()> end_loop;
   DesktopServices desktop;
+  // UI thread. Ends the process at once with the code, without closing any window; does not
+  // return. The process module's "exit" and "relaunch" end the program through it.
+  std::function<void(int code)> end_process;
 };
 
 class Host {

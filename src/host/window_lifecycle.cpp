@@ -70,6 +70,11 @@ class WindowLifecycle::Events final : public platform::WindowEvents {
     forward([&](WindowEventHandler& handler, const WindowHandle& window) { handler.drop_cancelled(window); });
   }
 
+  void on_new_window_requested(std::string_view url) override {
+    auto owner = owner_.lock();
+    if (owner && owner->new_window_handler_) owner->new_window_handler_(std::string(url));
+  }
+
  private:
   template <class Send>
   void forward(Send send) {

@@ -37,6 +37,8 @@ class WindowLifecycle : public WindowFactory, public std::enable_shared_from_thi
   // Decides whether a close request goes ahead; true closes the window.
   using CloseFilter = std::function<bool(const WindowHandle&)>;
   using WindowListener = std::function<void(const WindowHandle&)>;
+  // Takes a URL that a page wanted to open in a new browser window.
+  using NewWindowHandler = std::function<void(std::string url)>;
 
   struct Created {
     PreparedWindow prepared;
@@ -71,6 +73,9 @@ class WindowLifecycle : public WindowFactory, public std::enable_shared_from_thi
   void set_event_handler(std::shared_ptr<WindowEventHandler> handler) { event_handler_ = std::move(handler); }
   // UI thread, before any window exists. Handed to every local window for its "asset" scheme.
   void set_asset_permits(schemes::AssetPermits permits) { asset_permits_ = std::move(permits); }
+  // UI thread, before any window exists. Where new-window requests of every window go; without
+  // a handler they are dropped.
+  void set_new_window_handler(NewWindowHandler handler) { new_window_handler_ = std::move(handler); }
 
  private:
   class Events;
@@ -89,6 +94,7 @@ class WindowLifecycle : public WindowFactory, public std::enable_shared_from_thi
   std::vector<WindowListener> destroyed_listeners_;
   std::shared_ptr<WindowEventHandler> event_handler_;
   schemes::AssetPermits asset_permits_;
+  NewWindowHandler new_window_handler_;
 };
 
 }  // namespace quillory

@@ -53,6 +53,10 @@ class WindowEvents {
   virtual void on_files_hovered(std::vector<std::string> paths) = 0;
   virtual void on_files_dropped(std::vector<std::string> paths) = 0;
   virtual void on_drop_cancelled() = 0;
+
+  // The page asked for a new browser window for `url` (a link with target "_blank",
+  // window.open). The web view opens none itself.
+  virtual void on_new_window_requested(std::string_view url) { static_cast<void>(url); }
 };
 
 }  // namespace quillory::platform

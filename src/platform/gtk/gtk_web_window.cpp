@@ -141,6 +141,11 @@ Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebCon
   // Only local windows reach the "bridge" and "asset" schemes.
   if (prepared.local) enable_uri_schemes(view_.get(), prepared.origin, loop_, prepared.asset_permits);
 
+  // A page never gets a second web view of its own: new-window requests go to the host, from
+  // links with a target (a policy decision) and from window.open (a web view to create).
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
+  g_signal_connect(view, "create", G_CALLBACK(&GtkWebWindow::on_create), this);
+
   const std::string signal = "script-message-received::" + names.handler;
   g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(&GtkWebWindow::on_script_message), this);
   if (!webkit_user_content_manager_register_script_message_handler_in_world(content_.get(), names.handler.c_str(),
@@ -258,6 +263,27 @@ void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
     return;
   }
   owner->events_->on_web_message(origin, frame, text);
+}
+
+gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  static_cast<GtkWebWindow*>(self)->request_new_window(action);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* GtkWebWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  static_cast<GtkWebWindow*>(self)->request_new_window(action);
+  return nullptr;
+}
+
+void GtkWebWindow::request_new_window(WebKitNavigationAction* action) {
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (destroyed_ || uri == nullptr || *uri == '\0') return;
+  events_->on_new_window_requested(uri);
 }
 
 void GtkWebWindow::on_menu_item(GtkMenuItem* item, gpointer self) {

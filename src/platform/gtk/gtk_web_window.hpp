@@ -58,6 +58,10 @@ class GtkWebWindow : public platform::WebWindow {
   static void on_destroy(GtkWidget* widget, gpointer self);
   static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  void request_new_window(WebKitNavigationAction* action);
   static void on_menu_item(GtkMenuItem* item, gpointer self);
 
   std::shared_ptr<platform::WindowEvents> events_;

@@ -20,8 +20,19 @@ class Reports:
     def __init__(self):
         self._items = []
         self._changed = threading.Condition()
+        self._listeners = []
+
+    def on_report(self, listener):
+        """Calls listener(report) for every report from now on, before the page gets its answer,
+        so a test can change what the site serves next in step with the page."""
+        with self._changed:
+            self._listeners.append(listener)
 
     def add(self, report):
+        with self._changed:
+            listeners = list(self._listeners)
+        for listener in listeners:
+            listener(report)
         with self._changed:
             self._items.append(report)
             self._changed.notify_all()
@@ -106,7 +117,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return
         if path in site.generated:
             content_type, body = site.generated[path]
-            self._send(200, body.encode(), content_type)
+            self._send(200, body if isinstance(body, bytes) else body.encode(), content_type)
             return
         name = site.root_page if path == "/" else path.lstrip("/")
         file_path = os.path.realpath(os.path.join(site.page_dir, name))
@@ -147,7 +158,7 @@ class Site:
         self.page_dir = os.path.realpath(page_dir)
         self.root_page = root_page
         self.reports = Reports()
-        # Extra answers made up by the caller: path -> (content type, text).
+        # Extra answers made up by the caller: path -> (content type, text or bytes).
         self.generated = {}
         # Extra response headers of a page file, by its name: name -> {header: value}.
         self.page_headers = {}

@@ -56,3 +56,9 @@ def mapped_windows_of(env, pid):
 
 def screenshot(env, path, window="root"):
     run_tool(["import", "-window", str(window), path], env, timeout=30)
+
+
+def windows_named(env, name):
+    """Visible windows whose title is exactly `name`, of any process."""
+    result = run_tool(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], env, check=False)
+    return [int(w) for w in result.stdout.split()]
