@@ -57,8 +57,10 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
     state.listeners->forget(window);
   });
   host->lifecycle_->set_event_handler(std::make_shared<WindowEventHandler>(loop, state));
-  host->lifecycle_->set_asset_permits(
-      [scopes = state.scopes](const std::filesystem::path& path) { return scopes->assets.permits(path.native()); });
+  // The asset handler asks about the real path of the file it holds open.
+  host->lifecycle_->set_asset_permits([scopes = state.scopes](const std::filesystem::path& path) {
+    return scopes->assets.permits_canonical(path.native());
+  });
 
   for (const auto& settings : host->config_->windows) {
     auto prepared = host->lifecycle_->prepare(settings, labels);
