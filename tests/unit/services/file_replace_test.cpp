@@ -108,8 +108,11 @@ class FileReplace : public ::testing::Test {
     auto written = fs_api::write_file(context, path, bytes(contents), {});
     return written.ok() ? "<ok>" : written.error().value();
   }
+  // A file, and the folder it is in, that belong to the unprivileged user.
   std::string owned_by_nobody(std::string_view relative, std::string_view content, mode_t mode) {
     const std::string path = tree.write(relative, content);
+    const std::string folder = std::filesystem::path(path).parent_path();
+    EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
     EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
     EXPECT_EQ(::chmod(path.c_str(), mode), 0);
     return path;
