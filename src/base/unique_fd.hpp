@@ -28,6 +28,8 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Gives the descriptor up to a new owner (fdopendir, say) without closing it.
+  int release() { return std::exchange(fd_, -1); }
   // Closes and reports close's own result: 0, or -1 with errno set.
   int close() { return ::close(std::exchange(fd_, -1)); }
 

@@ -89,8 +89,10 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
     state.listeners->forget(window);
   });
   host->lifecycle_->set_event_handler(std::make_shared<WindowEventHandler>(loop, state));
-  host->lifecycle_->set_asset_permits(
-      [scopes = state.scopes](const std::filesystem::path& path) { return scopes->assets.permits(path.native()); });
+  // The asset handler asks about the real path of the file it holds open.
+  host->lifecycle_->set_asset_permits([scopes = state.scopes](const std::filesystem::path& path) {
+    return scopes->assets.permits_canonical(path.native());
+  });
   // Links that want a window of their own open in the user's browser, through the same opener
   // and checks as the shell module's "open"; what it refuses is dropped.
   host->lifecycle_->set_new_window_handler([scope = state.command_scope](std::string url) {

@@ -8,6 +8,8 @@
 #include "host/schemes/byte_range.hpp"
 #include "host/schemes/mime_type.hpp"
 #include "base/percent_decode.hpp"
+#include "services/paths/held_path.hpp"
+#include "services/paths/path_scope.hpp"
 
 namespace quillory::schemes {
 namespace {
@@ -51,18 +53,32 @@ struct OpenedFile {
   std::uint64_t size = 0;
 };
 
-// Only regular files are served: a folder cannot be read, and a device or pipe has no size and
-// could stream without end. Opening never blocks, not even on a pipe.
-std::optional<OpenedFile> open_regular_file(const std::string& path) {
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file) return std::nullopt;
+// The file a request names, opened, or why not: refused by the scope, or not there to serve.
+struct Opening {
+  bool refused = false;
+  std::optional<OpenedFile> opened;
+};
+
+// Holds the file first and asks the scope about where it really is, then opens that same file:
+// a link swapped after the check cannot put another file in its place. A path that cannot be
+// held is refused or missing as the scope judges it by name. Only regular files are served: a
+// folder cannot be read, and a device or pipe has no size and could stream without end.
+// Opening never blocks, not even on a pipe.
+Opening open_permitted(const std::string& path, const AssetPermits& permits) {
+  auto held = hold_object(path);
+  if (!held) {
+    const auto checked = path_for_scope_check(path);
+    return {!checked || !permits(std::filesystem::path(*checked)), std::nullopt};
+  }
+  if (!permits(std::filesystem::path(held->real_path))) return {true, std::nullopt};
+  UniqueFd file = reopen_held(held->fd.get(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (!file) return {};
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return OpenedFile{std::move(file), static_cast<std::uint64_t>(info.st_size)};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return {false, OpenedFile{std::move(file), static_cast<std::uint64_t>(info.st_size)}};
 }
 
-SchemeResponse serve_whole(const std::string& path, std::string_view origin) {
-  auto opened = open_regular_file(path);
+SchemeResponse serve_whole(std::optional<OpenedFile> opened, const std::string& path, std::string_view origin) {
   if (!opened) return with_origin(404, origin);
   const auto head = read_exact_at(opened->file.get(), 0, std::min<std::uint64_t>(opened->size, kSniffBytes));
   if (!head) return with_origin(404, origin);
@@ -73,8 +89,8 @@ SchemeResponse serve_whole(const std::string& path, std::string_view origin) {
   return response;
 }
 
-SchemeResponse serve_range(const std::string& path, std::string_view range_header, std::string_view origin) {
-  auto opened = open_regular_file(path);
+SchemeResponse serve_range(std::optional<OpenedFile> opened, const std::string& path, std::string_view range_header,
+                           std::string_view origin) {
   if (!opened) return with_origin(404, origin);
   const std::uint64_t size = opened->size;
 
@@ -144,11 +160,13 @@ std::optional<std::string> asset_path_from_uri(std::string_view uri) {
 SchemeResult serve_asset(const SchemeRequest& request, const AssetPermits& permits, std::string_view origin) {
   if (!is_url(request.uri)) return Error(ErrorKind::InvalidUrl, request.uri);
   const auto path = asset_path_from_uri(request.uri);
-  if (!path || !permits(std::filesystem::path(*path))) return status_only(403);
+  if (!path) return status_only(403);
+  Opening opening = open_permitted(*path, permits);
+  if (opening.refused) return status_only(403);
 
   const auto range = request.header("range");
-  if (range && is_valid_utf8(*range)) return serve_range(*path, *range, origin);
-  return serve_whole(*path, origin);
+  if (range && is_valid_utf8(*range)) return serve_range(std::move(opening.opened), *path, *range, origin);
+  return serve_whole(std::move(opening.opened), *path, origin);
 }
 
 }  // namespace quillory::schemes

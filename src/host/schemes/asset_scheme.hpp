@@ -12,7 +12,10 @@
 
 namespace quillory::schemes {
 
-// Any thread. True when the asset-protocol scope allows `path`.
+// Any thread. True when the asset-protocol scope allows `path`, which is already in the form the
+// scope compares: the real path of a file the handler holds open, or for a path that cannot be
+// opened, `path_for_scope_check` of it. It is tested as text (`PathScope::permits_canonical`):
+// a check that looked the path up again could meet another file than the one held.
 using AssetPermits = std::function<bool(const std::filesystem::path&)>;
 
 // A range answer carries at most this many bytes when the range asked for is longer than a

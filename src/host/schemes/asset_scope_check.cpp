@@ -5,7 +5,7 @@
 namespace quillory::schemes {
 
 bool asset_scope_permits(const SharedState& state, const std::filesystem::path& path) {
-  return state.scopes != nullptr && state.scopes->assets.permits(path.native());
+  return state.scopes != nullptr && state.scopes->assets.permits_canonical(path.native());
 }
 
 }  // namespace quillory::schemes

@@ -6,8 +6,8 @@
 
 namespace quillory::schemes {
 
-// Any thread. True when the asset-protocol scope in `state` permits `path`; false when the
-// state holds no such scope.
+// Any thread. True when the asset-protocol scope in `state` permits `path`, given in the form the
+// scope compares (see `AssetPermits`); false when the state holds no such scope.
 bool asset_scope_permits(const SharedState& state, const std::filesystem::path& path);
 
 }  // namespace quillory::schemes

@@ -72,7 +72,12 @@ bool PathScope::permits(std::string_view path) const {
   if (path.find('\0') != std::string_view::npos) return false;
   auto checked = path_for_scope_check(path);
   if (!checked) return false;
-  const std::string rebuilt = paths::rebuild(paths::native_rules(), *checked);
+  return permits_canonical(*checked);
+}
+
+bool PathScope::permits_canonical(std::string_view canonical_path) const {
+  if (canonical_path.find('\0') != std::string_view::npos) return false;
+  const std::string rebuilt = paths::rebuild(paths::native_rules(), canonical_path);
   if (!paths::is_valid_utf8(rebuilt)) return false;
   {
     std::lock_guard lock(denied_mutex_);

@@ -30,6 +30,10 @@ class PathScope {
   // Any thread. Whether `path` may be touched: an existing path is tested in its canonical
   // form, so links are followed to where they lead; the denied patterns win over the allowed.
   bool permits(std::string_view path) const;
+  // Any thread. Whether a path already in the form `permits` compares may be touched: the real
+  // path of an open descriptor, say. Tested as text; nothing on the disk is consulted, so the
+  // answer is about the object the caller holds and not about whatever the name leads to now.
+  bool permits_canonical(std::string_view canonical_path) const;
   // Any thread. Allows one file; fails with the bad glob pattern error.
   Result<Unit> add_file(std::string_view path);
   // Any thread. Allows a folder and its direct entries, or everything below it.

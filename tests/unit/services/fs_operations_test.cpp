@@ -159,6 +159,28 @@ TEST_F(FsOperations, WriteThroughALinkOutOfTheScopeIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(tree.path("outside/created.txt")));
 }
 
+// Removing, moving and making act on the entry a path names, not on what a link there leads to:
+// the entry must be in the scope too, so a link from outside into the scope does not let the
+// outside entry go. A link in the scope that leads out is refused as before.
+TEST_F(FsOperations, EntryOperationsNeedTheEntryItselfInTheScope) {
+  const std::string inside = tree.write("d/x.txt", "x");
+  const std::string outside = tree.write("outside/o.txt", "o");
+  const std::string from_outside = tree.link(inside, "outside/link-in");
+  const std::string leading_out = tree.link(outside, "d/link-out");
+  ASSERT_TRUE(scope.add_folder(tree.path("d"), true).ok());
+  const std::string refused = "path not allowed on the configured scope: ";
+  for (const auto& link : {from_outside, leading_out}) {
+    EXPECT_EQ(error_of(fs_api::remove_file(context, link, {})), refused + link);
+    EXPECT_EQ(error_of(fs_api::remove_dir(context, link, {}, true)), refused + link);
+    EXPECT_EQ(error_of(fs_api::create_dir(context, link, {}, false)), refused + link);
+    EXPECT_EQ(error_of(fs_api::rename_file(context, link, tree.path("d/moved"), {})), refused + link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  // Through the link in the scope, the file it leads to is read as ever.
+  EXPECT_EQ(error_of(fs_api::read_text_file(context, leading_out, {})), refused + leading_out);
+  EXPECT_EQ(fs_api::read_text_file(context, from_outside, {}).value(), "x");
+}
+
 TEST_F(FsOperations, ListsFoldersFlatAndRecursively) {
   const std::string folder = tree.mkdir("d");
   tree.write("d/a.txt", "a");
