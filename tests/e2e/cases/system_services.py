@@ -163,6 +163,7 @@ def launch_children(ctx, action):
     check_equal(observed["appName"], "Quillory", "a request answered while a child does not read")
     pids = observed["pids"]
     check(not any(process_ended(pid) for pid in pids), f"children {pids} running")
+    ctx.site.generated["/children-go"] = ("text/plain", "go")
     return program, pids
 
 
