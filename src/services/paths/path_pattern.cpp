@@ -29,6 +29,8 @@ constexpr std::string_view kWildcards = "wildcards are either regular `*` or rec
 constexpr std::string_view kRecursive = "recursive wildcards must form a single path component";
 constexpr std::string_view kRange = "invalid range pattern";
 
+std::uint32_t to_u32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
 }  // namespace
 
 bool PathPattern::is_separator(char32_t c) const {
@@ -41,7 +43,31 @@ Result<PathPattern, std::string> PathPattern::compile(std::string_view text, Pat
   pattern.syntax_ = syntax;
   const std::u32string chars = decode(text);
   const std::size_t n = chars.size();
-  auto& tokens = pattern.tokens_;
+  auto& atoms = pattern.atoms_;
+  auto& pieces = pattern.pieces_;
+  auto& globs = pattern.globs_;
+  auto& groups = pattern.groups_;
+  atoms.reserve(n);
+
+  // The first atom, piece and component pattern of the ones still open.
+  std::uint32_t piece_start = 0, glob_start = 0, group_start = 0;
+  bool piece_literal = true;
+  const auto close_piece = [&] {
+    pieces.push_back(Piece{piece_start, to_u32(atoms.size()) - piece_start, piece_literal});
+    piece_start = to_u32(atoms.size());
+    piece_literal = true;
+  };
+  const auto close_glob = [&] {
+    close_piece();
+    globs.push_back(Glob{glob_start, to_u32(pieces.size()) - glob_start});
+    glob_start = to_u32(pieces.size());
+  };
+  const auto close_group = [&] {
+    groups.push_back(Group{group_start, to_u32(globs.size()) - group_start});
+    group_start = to_u32(globs.size());
+  };
+
+  bool ends_in_any_components = false;
   std::size_t i = 0;
   while (i < n) {
     const char32_t c = chars[i];
@@ -51,98 +77,191 @@ Result<PathPattern, std::string> PathPattern::compile(std::string_view text, Pat
       const std::size_t count = i - start;
       if (count > 2) return syntax_error(start + 2, kWildcards);
       if (count == 1) {
-        tokens.push_back(Token{TokenKind::AnyRun, 0, false, {}});
+        close_piece();
         continue;
       }
       if (start > 0 && !pattern.is_separator(chars[start - 1])) return syntax_error(start - 1, kRecursive);
+      if (i < n && !pattern.is_separator(chars[i])) return syntax_error(i, kRecursive);
+      // "**" stands where a component pattern would begin, so nothing of one is open here.
+      close_group();
       if (i == n) {
-        tokens.push_back(Token{TokenKind::AnyComponents, 0, false, {}});
-      } else if (pattern.is_separator(chars[i])) {
-        tokens.push_back(Token{TokenKind::AnyComponentsThenSeparator, 0, false, {}});
-        ++i;
+        // A final "**" takes the rest of the path: any components, then one more of any text.
+        pieces.push_back(Piece{piece_start, 0, true});
+        pieces.push_back(Piece{piece_start, 0, true});
+        globs.push_back(Glob{glob_start, 2});
+        close_group();
+        ends_in_any_components = true;
       } else {
-        return syntax_error(i, kRecursive);
+        ++i;  // the separator belongs to the components that "**" matches
       }
       continue;
     }
     if (c == U'?') {
-      tokens.push_back(Token{TokenKind::AnyChar, 0, false, {}});
+      atoms.push_back(Atom{AtomKind::AnyChar, 0});
+      piece_literal = false;
       ++i;
       continue;
     }
     if (c == U'[') {
       std::size_t first = i + 1;
-      Token set{TokenKind::Set, 0, false, {}};
+      bool negated = false;
       if (first < n && chars[first] == U'!') {
-        set.negated = true;
+        negated = true;
         ++first;
       }
       // A "]" right after the opening (or after "!") is a member, so the search starts one on.
       std::size_t close = first + 1;
       while (close < n && chars[close] != U']') ++close;
       if (close >= n) return syntax_error(i, kRange);
+      const auto first_range = to_u32(pattern.ranges_.size());
       for (std::size_t k = first; k < close;) {
         if (k + 2 < close && chars[k + 1] == U'-') {
-          set.ranges.push_back({chars[k], chars[k + 2]});
+          pattern.ranges_.push_back({chars[k], chars[k + 2]});
           k += 3;
         } else {
-          set.ranges.push_back({chars[k], chars[k]});
+          pattern.ranges_.push_back({chars[k], chars[k]});
           ++k;
         }
       }
-      tokens.push_back(std::move(set));
+      pattern.sets_.push_back(Set{first_range, to_u32(pattern.ranges_.size()) - first_range, negated});
+      atoms.push_back(Atom{AtomKind::Set, to_u32(pattern.sets_.size() - 1)});
+      piece_literal = false;
       i = close + 1;
       continue;
     }
     if (pattern.is_separator(c)) {
-      tokens.push_back(Token{TokenKind::Separator, 0, false, {}});
+      close_glob();
     } else {
-      tokens.push_back(Token{TokenKind::Char, c, false, {}});
+      atoms.push_back(Atom{AtomKind::Char, c});
     }
     ++i;
   }
+  if (!ends_in_any_components) {
+    close_glob();
+    close_group();
+  }
+  pattern.add_literal_shifts();
   return pattern;
+}
+
+void PathPattern::add_literal_shifts() {
+  shifts_.assign(atoms_.size(), 0);
+  for (const Piece& piece : pieces_) {
+    if (!piece.literal || piece.atom_count < 2) continue;
+    const Atom* a = &atoms_[piece.first_atom];
+    std::uint32_t* shift = &shifts_[piece.first_atom];
+    // shift[j]: length of the longest proper border of the piece's first j + 1 characters.
+    std::uint32_t k = 0;
+    for (std::uint32_t j = 1; j < piece.atom_count; ++j) {
+      while (k > 0 && a[j].value != a[k].value) k = shift[k - 1];
+      if (a[j].value == a[k].value) ++k;
+      shift[j] = k;
+    }
+  }
+}
+
+bool PathPattern::atom_matches(const Atom& atom, char32_t c) const {
+  switch (atom.kind) {
+    case AtomKind::Char: return atom.value == c;
+    case AtomKind::AnyChar: return true;
+    case AtomKind::Set: {
+      const Set& set = sets_[atom.value];
+      bool inside = false;
+      for (std::uint32_t r = set.first_range; r < set.first_range + set.range_count && !inside; ++r) {
+        inside = ranges_[r].first <= c && c <= ranges_[r].last;
+      }
+      return inside != set.negated;
+    }
+  }
+  return false;
+}
+
+bool PathPattern::piece_matches_at(const Piece& piece, std::u32string_view text, std::size_t at) const {
+  for (std::uint32_t j = 0; j < piece.atom_count; ++j) {
+    if (!atom_matches(atoms_[piece.first_atom + j], text[at + j])) return false;
+  }
+  return true;
+}
+
+// The leftmost place of `piece` in `text`, or npos.
+std::size_t PathPattern::find_piece(const Piece& piece, std::u32string_view text) const {
+  const std::size_t m = piece.atom_count;
+  if (m == 0) return 0;
+  if (m > text.size()) return std::u32string_view::npos;
+  if (piece.literal) {
+    const Atom* a = &atoms_[piece.first_atom];
+    const std::uint32_t* shift = &shifts_[piece.first_atom];
+    std::size_t k = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      while (k > 0 && a[k].value != text[at]) k = shift[k - 1];
+      if (a[k].value == text[at]) ++k;
+      if (k == m) return at + 1 - m;
+    }
+    return std::u32string_view::npos;
+  }
+  for (std::size_t at = 0; at + m <= text.size(); ++at) {
+    if (piece_matches_at(piece, text, at)) return at;
+  }
+  return std::u32string_view::npos;
+}
+
+bool PathPattern::glob_matches(const Glob& glob, std::u32string_view component) const {
+  const Piece* pieces = &pieces_[glob.first_piece];
+  const std::size_t last = glob.piece_count - 1;
+  if (last == 0) return pieces[0].atom_count == component.size() && piece_matches_at(pieces[0], component, 0);
+  const std::size_t head = pieces[0].atom_count;
+  const std::size_t tail = pieces[last].atom_count;
+  if (head + tail > component.size()) return false;
+  if (!piece_matches_at(pieces[0], component, 0)) return false;
+  if (!piece_matches_at(pieces[last], component, component.size() - tail)) return false;
+  std::u32string_view middle = component.substr(head, component.size() - head - tail);
+  for (std::size_t p = 1; p < last; ++p) {
+    const std::size_t at = find_piece(pieces[p], middle);
+    if (at == std::u32string_view::npos) return false;
+    middle.remove_prefix(at + pieces[p].atom_count);
+  }
+  return true;
+}
+
+bool PathPattern::group_matches_at(const Group& group, std::u32string_view path, const std::vector<Span>& components,
+                                   std::size_t at) const {
+  for (std::uint32_t g = 0; g < group.glob_count; ++g) {
+    const Span span = components[at + g];
+    if (!glob_matches(globs_[group.first_glob + g], path.substr(span.begin, span.end - span.begin))) return false;
+  }
+  return true;
 }
 
 bool PathPattern::matches(std::string_view path_text) const {
   const std::u32string path = decode(path_text);
-  const std::size_t n = path.size();
-  // next[p]: whether the tokens after the current one match path[p..]; built from the last
-  // token backwards, so matching costs tokens × characters and never backtracks.
-  std::vector<std::uint8_t> next(n + 1, 0), current(n + 1, 0);
-  next[n] = 1;
-  for (std::size_t t = tokens_.size(); t-- > 0;) {
-    const Token& token = tokens_[t];
-    // For AnyComponentsThenSeparator: some run from p that ends in a separator, then the rest.
-    bool tail_through_separator = false;
-    for (std::size_t p = n + 1; p-- > 0;) {
-      const bool more = p < n;
-      const bool separator = more && is_separator(path[p]);
-      bool result = false;
-      switch (token.kind) {
-        case TokenKind::Char: result = more && path[p] == token.c && next[p + 1]; break;
-        case TokenKind::Separator: result = separator && next[p + 1]; break;
-        case TokenKind::AnyChar: result = more && !separator && next[p + 1]; break;
-        case TokenKind::Set: {
-          if (!more || separator) break;
-          bool inside = false;
-          for (const auto& range : token.ranges) inside = inside || (range.first <= path[p] && path[p] <= range.last);
-          result = inside != token.negated && next[p + 1];
-          break;
-        }
-        case TokenKind::AnyRun: result = next[p] || (more && !separator && current[p + 1]); break;
-        case TokenKind::AnyComponents: result = next[p] || (more && current[p + 1]); break;
-        case TokenKind::AnyComponentsThenSeparator:
-          if (more) tail_through_separator = (separator && next[p + 1]) || tail_through_separator;
-          result = next[p] || tail_through_separator;
-          break;
-      }
-      current[p] = result ? 1 : 0;
-    }
-    std::swap(next, current);
-    std::fill(current.begin(), current.end(), 0);
+  std::vector<Span> components;
+  std::uint32_t begin = 0;
+  for (std::size_t p = 0; p < path.size(); ++p) {
+    if (!is_separator(path[p])) continue;
+    components.push_back(Span{begin, to_u32(p)});
+    begin = to_u32(p + 1);
   }
-  return next[0] != 0;
+  components.push_back(Span{begin, to_u32(path.size())});
+
+  const std::size_t count = components.size();
+  const Group& first = groups_.front();
+  if (groups_.size() == 1) return first.glob_count == count && group_matches_at(first, path, components, 0);
+
+  // The first group holds the start, the last the end, and each group between takes its
+  // leftmost place after the one before: any later place leaves the rest less room.
+  const Group& last = groups_.back();
+  if (first.glob_count + last.glob_count > count) return false;
+  if (!group_matches_at(first, path, components, 0)) return false;
+  if (!group_matches_at(last, path, components, count - last.glob_count)) return false;
+  std::size_t from = first.glob_count;
+  const std::size_t end = count - last.glob_count;
+  for (std::size_t g = 1; g + 1 < groups_.size(); ++g) {
+    const Group& group = groups_[g];
+    while (from + group.glob_count <= end && !group_matches_at(group, path, components, from)) ++from;
+    if (from + group.glob_count > end) return false;
+    from += group.glob_count;
+  }
+  return true;
 }
 
 }  // namespace quillory
