@@ -1,5 +1,6 @@
 #include "bridge/answer.hpp"
 
+#include "core/allocator.hpp"
 #include "json/write.hpp"
 
 namespace quillory {
@@ -66,6 +67,7 @@ std::string answer_script(std::uint64_t id, std::string_view json_text) {
 
 void Answerer::resolve(std::string_view json_text) const {
   run_page_script(*loop_, window_, answer_script(callback_, json_text));
+  note_message_size(json_text.size());
 }
 
 void Answerer::reject(std::string_view text) const {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bridge/answer.hpp"
+#include "core/allocator.hpp"
 #include "json/parse.hpp"
 
 namespace quillory {
@@ -77,6 +78,7 @@ void Dispatcher::on_web_message(const WindowHandle& window, std::string_view doc
 }
 
 void Dispatcher::handle_request(const WindowHandle& window, std::string_view text) {
+  note_message_size(text.size());
   auto parsed = json::parse(text);
   auto envelope = parsed ? json::read_or_error([&] { return read_envelope(parsed.value()); })
                          : Result<Envelope, json::ReadError>(json::ReadError{parsed.error()});
@@ -88,6 +90,8 @@ void Dispatcher::handle_request(const WindowHandle& window, std::string_view tex
   json::Value& args = parsed.value();
   const Envelope& request = envelope.value();
 
+  // Marks the end of a large request too, which parsing may have taken a while to reach.
+  note_message_size(text.size());
   if (request.cmd == kPageLoadNotice) {
     auto url = json::read_or_error([&] { return json::Fields(args, "struct PageLoadPayload").get<std::string>("url"); });
     if (url) {
