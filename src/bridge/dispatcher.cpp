@@ -133,7 +133,9 @@ void Dispatcher::call_module(const WindowHandle& window, json::Value args, const
   if (!operation) {
     const std::string& description = operation.error().description;
     const auto unknown = unknown_variant_name(description);
-    if (unknown && *unknown == name) {
+    // An unknown module is told apart by the lookup, not by the description: a name with a
+    // backtick in it cuts the description's name short.
+    if (module == nullptr || (unknown && *unknown == name)) {
       answer.reject("The `" + name + "` module is not enabled. You must enable one of its APIs in the allowlist.");
     } else if (unknown && module->refuse_unknown != nullptr) {
       answer.reject(module->refuse_unknown(*unknown));
