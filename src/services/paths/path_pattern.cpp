@@ -1,5 +1,8 @@
 #include "services/paths/path_pattern.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "base/utf8.hpp"
 
 namespace quillory {
@@ -63,7 +66,7 @@ Result<PathPattern, std::string> PathPattern::compile(std::string_view text, Pat
     glob_start = to_u32(pieces.size());
   };
   const auto close_group = [&] {
-    groups.push_back(Group{group_start, to_u32(globs.size()) - group_start});
+    groups.push_back(Group{group_start, to_u32(globs.size()) - group_start, false});
     group_start = to_u32(globs.size());
   };
 
@@ -145,18 +148,35 @@ Result<PathPattern, std::string> PathPattern::compile(std::string_view text, Pat
 }
 
 void PathPattern::add_literal_shifts() {
+  // shift[j]: length of the longest proper border of the first j + 1 items.
+  const auto fill = [](std::uint32_t* shift, std::uint32_t count, auto&& same) {
+    std::uint32_t k = 0;
+    for (std::uint32_t j = 1; j < count; ++j) {
+      while (k > 0 && !same(j, k)) k = shift[k - 1];
+      if (same(j, k)) ++k;
+      shift[j] = k;
+    }
+  };
   shifts_.assign(atoms_.size(), 0);
   for (const Piece& piece : pieces_) {
     if (!piece.literal || piece.atom_count < 2) continue;
     const Atom* a = &atoms_[piece.first_atom];
-    std::uint32_t* shift = &shifts_[piece.first_atom];
-    // shift[j]: length of the longest proper border of the piece's first j + 1 characters.
-    std::uint32_t k = 0;
-    for (std::uint32_t j = 1; j < piece.atom_count; ++j) {
-      while (k > 0 && a[j].value != a[k].value) k = shift[k - 1];
-      if (a[j].value == a[k].value) ++k;
-      shift[j] = k;
-    }
+    fill(&shifts_[piece.first_atom], piece.atom_count, [&](std::uint32_t x, std::uint32_t y) { return a[x].value == a[y].value; });
+  }
+  glob_shifts_.assign(globs_.size(), 0);
+  const auto is_text = [&](const Glob& glob) { return glob.piece_count == 1 && pieces_[glob.first_piece].literal; };
+  for (Group& group : groups_) {
+    const Glob* g = &globs_[group.first_glob];
+    group.literal = std::all_of(g, g + group.glob_count, is_text);
+    if (!group.literal || group.glob_count < 2) continue;
+    const auto same = [&](std::uint32_t x, std::uint32_t y) {
+      const Piece& px = pieces_[g[x].first_piece];
+      const Piece& py = pieces_[g[y].first_piece];
+      return px.atom_count == py.atom_count &&
+             std::equal(atoms_.begin() + px.first_atom, atoms_.begin() + px.first_atom + px.atom_count,
+                        atoms_.begin() + py.first_atom, [](const Atom& a, const Atom& b) { return a.value == b.value; });
+    };
+    fill(&glob_shifts_[group.first_glob], group.glob_count, same);
   }
 }
 
@@ -199,8 +219,37 @@ std::size_t PathPattern::find_piece(const Piece& piece, std::u32string_view text
     }
     return std::u32string_view::npos;
   }
-  for (std::size_t at = 0; at + m <= text.size(); ++at) {
-    if (piece_matches_at(piece, text, at)) return at;
+  return find_wildcard_piece(piece, text);
+}
+
+// Shift-And: bit j of `state` says the piece's first j + 1 atoms match the text ending here, so
+// each character costs one pass over the piece's bits rather than one over its atoms per place.
+std::size_t PathPattern::find_wildcard_piece(const Piece& piece, std::u32string_view text) const {
+  const std::size_t m = piece.atom_count;
+  const std::size_t words = (m + 63) / 64;
+  // The atoms each character matches, made when the character first turns up.
+  std::unordered_map<char32_t, std::vector<std::uint64_t>> masks;
+  const auto mask_of = [&](char32_t c) -> const std::vector<std::uint64_t>& {
+    auto [it, added] = masks.try_emplace(c);
+    if (added) {
+      it->second.assign(words, 0);
+      for (std::size_t j = 0; j < m; ++j) {
+        if (atom_matches(atoms_[piece.first_atom + j], c)) it->second[j / 64] |= std::uint64_t{1} << (j % 64);
+      }
+    }
+    return it->second;
+  };
+  std::vector<std::uint64_t> state(words, 0);
+  const std::uint64_t last_bit = std::uint64_t{1} << ((m - 1) % 64);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto& mask = mask_of(text[at]);
+    std::uint64_t carry = 1;  // a match may start at every place
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t next_carry = state[w] >> 63;
+      state[w] = ((state[w] << 1) | carry) & mask[w];
+      carry = next_carry;
+    }
+    if (state[words - 1] & last_bit) return at + 1 - m;
   }
   return std::u32string_view::npos;
 }
@@ -221,6 +270,33 @@ bool PathPattern::glob_matches(const Glob& glob, std::u32string_view component) 
     middle.remove_prefix(at + pieces[p].atom_count);
   }
   return true;
+}
+
+bool PathPattern::glob_is_text(const Glob& glob, std::u32string_view component) const {
+  const Piece& piece = pieces_[glob.first_piece];
+  return piece.atom_count == component.size() && piece_matches_at(piece, component, 0);
+}
+
+// The leftmost place in components [from, end) of a group of plain component texts, or npos:
+// the same linear search as for literal pieces, a component standing for a character.
+std::size_t PathPattern::find_literal_group(const Group& group, std::u32string_view path,
+                                            const std::vector<Span>& components, std::size_t from,
+                                            std::size_t end) const {
+  const std::size_t m = group.glob_count;
+  if (m == 0) return from;
+  const Glob* g = &globs_[group.first_glob];
+  const std::uint32_t* shift = &glob_shifts_[group.first_glob];
+  const auto component = [&](std::size_t c) {
+    return path.substr(components[c].begin, components[c].end - components[c].begin);
+  };
+  std::size_t k = 0;
+  for (std::size_t c = from; c < end; ++c) {
+    const auto text = component(c);
+    while (k > 0 && !glob_is_text(g[k], text)) k = shift[k - 1];
+    if (glob_is_text(g[k], text)) ++k;
+    if (k == m) return c + 1 - m;
+  }
+  return std::u32string_view::npos;
 }
 
 bool PathPattern::group_matches_at(const Group& group, std::u32string_view path, const std::vector<Span>& components,
@@ -257,8 +333,14 @@ bool PathPattern::matches(std::string_view path_text) const {
   const std::size_t end = count - last.glob_count;
   for (std::size_t g = 1; g + 1 < groups_.size(); ++g) {
     const Group& group = groups_[g];
-    while (from + group.glob_count <= end && !group_matches_at(group, path, components, from)) ++from;
-    if (from + group.glob_count > end) return false;
+    if (group.literal) {
+      const std::size_t at = find_literal_group(group, path, components, from, end);
+      if (at == std::u32string_view::npos) return false;
+      from = at;
+    } else {
+      while (from + group.glob_count <= end && !group_matches_at(group, path, components, from)) ++from;
+      if (from + group.glob_count > end) return false;
+    }
     from += group.glob_count;
   }
   return true;

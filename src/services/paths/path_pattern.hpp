@@ -60,6 +60,7 @@ class PathPattern {
   // Component patterns between two "**": they match that many consecutive path components.
   struct Group {
     std::uint32_t first_glob, glob_count;
+    bool literal;  // every component pattern is plain text
   };
   struct Span {
     std::uint32_t begin, end;
@@ -71,15 +72,22 @@ class PathPattern {
   bool atom_matches(const Atom& atom, char32_t c) const;
   bool piece_matches_at(const Piece& piece, std::u32string_view text, std::size_t at) const;
   std::size_t find_piece(const Piece& piece, std::u32string_view text) const;
+  std::size_t find_wildcard_piece(const Piece& piece, std::u32string_view text) const;
   bool glob_matches(const Glob& glob, std::u32string_view component) const;
+  bool glob_is_text(const Glob& glob, std::u32string_view component) const;
   bool group_matches_at(const Group& group, std::u32string_view path, const std::vector<Span>& components,
                         std::size_t at) const;
+  std::size_t find_literal_group(const Group& group, std::u32string_view path, const std::vector<Span>& components,
+                                 std::size_t from, std::size_t end) const;
 
   std::string text_;
   PatternSyntax syntax_;
   std::vector<Atom> atoms_;
   // For the atoms of literal pieces: the failure function of a linear-time substring search.
   std::vector<std::uint32_t> shifts_;
+  // The same over the component patterns of literal groups, which are searched among the path's
+  // components in the same way.
+  std::vector<std::uint32_t> glob_shifts_;
   std::vector<Range> ranges_;
   std::vector<Set> sets_;
   std::vector<Piece> pieces_;
