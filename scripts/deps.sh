@@ -7,6 +7,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils wmctrl xclip imagemagick
   dbus dbus-x11 python3 python3-dbusmock
+  # CI: the second compiler, libFuzzer and the sanitizer runtimes of clang, the symboliser for
+  # readable sanitizer reports, and a compiler cache.
+  clang libclang-rt-14-dev llvm-14 ccache
 )
 missing=()
 for p in "${packages[@]}"; do
