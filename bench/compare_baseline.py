@@ -8,8 +8,12 @@ engine's helper processes). Then moves a 10 MB byte array as JSON text both ways
 "readFile" and "writeFile" of a file dropped on its window, the baseline host giving back and
 taking the same text. Prints each figure and Quillory's ratio to the baseline.
 
+With --only memory, moves one large file (50 MB by default) through Quillory alone, read once
+and written back once, and prints the program's resident memory before, at the peak, and each
+second for a few seconds after: the heap it grew for the transfer should be handed back.
+
     bench/compare_baseline.py --quillory build/src/quillory \\
-        --baseline build/bench/baseline/quillory_bench_baseline [--runs 3] [--only files]
+        --baseline build/bench/baseline/quillory_bench_baseline [--runs 3] [--only files|memory]
 
 The page is served on the compiled-in application address (http://127.0.0.1:8741/ by default).
 With the test build of the program (build/src/quillory_test_scopes, whose HTTP scope reaches the
@@ -161,6 +165,54 @@ def print_http_table(figures, runs):
     print(f"{'bytes, host to page (ms)':<40}{reads:>12.1f}{downloads:>12.1f}{downloads / reads:>8.2f}x")
 
 
+def read_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return None
+
+
+def measure_memory(argv, desktop, site, title, path, drag_source, size, settle_seconds):
+    """Resident memory of the program around one large read and write of a dropped file."""
+    site.reports.clear()
+    log_dir = tempfile.mkdtemp(prefix="quillory-bench-memory-")
+    program = Program(argv[0], desktop.env, log_dir=log_dir, title=title, args=argv[1:])
+    with program:
+        program.start()
+        site.reports.wait_for("loaded", timeout=60)
+        site.reports.wait_for("drop-ready", timeout=60)
+        program.find_window()
+        pid = program.process.pid
+        before = read_rss_kib(pid)
+        started = time.monotonic()
+        drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
+                        wait_accepted=lambda: site.reports.wait_for("drop-hover"))
+        try:
+            site.reports.wait_for("files-results", timeout=120 + 60 * size / 10_000_000)
+        except AssertionError:
+            raise RuntimeError(f"no file results; page errors: {site.reports.all('error')}; "
+                               f"stderr: {program.stderr_text()[-2000:]}") from None
+        transfer = time.monotonic() - started
+        after = []
+        finished = time.monotonic()
+        for second in range(settle_seconds + 1):
+            # Samples on a fixed schedule: this is a measurement, not a test waiting for a state.
+            time.sleep(max(0.0, finished + second - time.monotonic()))
+            after.append(read_rss_kib(pid))
+        peak = program.vm_hwm_kib()
+    return {"before": before, "peak": peak, "after": after, "transfer": transfer}
+
+
+def print_memory(figures, size):
+    print(f"resident memory of the program around one {size / 1e6:.0f} MB read and write (MiB)")
+    for run, m in enumerate(figures, 1):
+        after = "  ".join(f"{s}s:{kib / 1024:.0f}" for s, kib in enumerate(m["after"]))
+        ratio = m["after"][-1] / m["before"]
+        print(f"run {run}: before {m['before'] / 1024:.0f}, peak {m['peak'] / 1024:.0f}, transfer "
+              f"{m['transfer']:.1f} s, after: {after}; last/before {ratio:.2f}")
+
+
 def print_table(title, figures, runs):
     print(f"{title + ', median of ' + str(runs) + ' runs':<40}{'quillory':>12}{'baseline':>12}"
           f"{'ratio':>9}")
@@ -181,7 +233,10 @@ def main():
     parser.add_argument("--burst", type=int, default=1000)
     parser.add_argument("--quillory-test-scopes", default="build/src/quillory_test_scopes",
                         help="the test build, for the httpRequest download")
-    parser.add_argument("--only", choices=("round-trips", "files", "http"))
+    parser.add_argument("--only", choices=("round-trips", "files", "http", "memory"))
+    parser.add_argument("--memory-size", type=int, default=50_000_000)
+    parser.add_argument("--settle-seconds", type=int, default=6,
+                        help="seconds of memory samples after the large transfer")
     parser.add_argument("--file-size", type=int, default=10_000_000)
     parser.add_argument("--file-rounds", type=int, default=3, help="timed rounds per run")
     parser.add_argument("--drag-source", default="build/tests/e2e/quillory_drag_source",
@@ -189,6 +244,8 @@ def main():
     args = parser.parse_args()
 
     host, port = split_app_url(args.app_url)
+    if args.only == "memory":
+        return run_memory(args, host, port)
     programs = {
         "baseline": ([os.path.abspath(args.baseline), f"http://{host}:{port}/"],
                      "Quillory baseline"),
@@ -248,6 +305,27 @@ def main():
         print_table("10 MB both ways", file_figures, args.runs)
     if with_http:
         print_http_table(http_figures, args.runs)
+    shutil.rmtree(work_dir, ignore_errors=True)
+    return 0
+
+
+def run_memory(args, host, port):
+    work_dir = tempfile.mkdtemp(prefix="quillory-bench-memory-")
+    data_path = os.path.join(work_dir, "payload.bin")
+    write_pattern_file(data_path, args.memory_size)
+    figures = []
+    with Desktop() as desktop, Site(os.path.join(HERE, "pages"), app_host=host, app_port=port,
+                                    other_origin=False, root_page="files.html") as site:
+        # No timed rounds: one read and one write of the whole file.
+        site.generated["/files-config.js"] = (
+            "text/javascript",
+            f"window.FILES = {json.dumps({'path': data_path, 'size': args.memory_size, 'rounds': 0})};")
+        for run in range(args.runs):
+            figures.append(measure_memory([os.path.abspath(args.quillory)], desktop, site, "Quillory",
+                                          data_path, os.path.abspath(args.drag_source),
+                                          args.memory_size, args.settle_seconds))
+            print(f"run {run + 1}/{args.runs}: done", file=sys.stderr)
+    print_memory(figures, args.memory_size)
     shutil.rmtree(work_dir, ignore_errors=True)
     return 0
 

@@ -8,6 +8,9 @@ packages=(
   xvfb xauth openbox xdotool x11-utils wmctrl xclip imagemagick
   dbus dbus-x11 python3 python3-dbusmock
   dpkg-dev file lintian desktop-file-utils appstream debootstrap iproute2
+  # CI: the second compiler, libFuzzer and the sanitizer runtimes of clang, the symboliser for
+  # readable sanitizer reports, and a compiler cache.
+  clang libclang-rt-14-dev llvm-14 ccache
 )
 missing=()
 for p in "${packages[@]}"; do

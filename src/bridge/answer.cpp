@@ -1,5 +1,6 @@
 #include "bridge/answer.hpp"
 
+#include "core/allocator.hpp"
 #include "json/write.hpp"
 
 namespace quillory {
@@ -70,6 +71,7 @@ void Answerer::resolve(std::string_view json_text) const {
   // objects (its `Array`, its `Object`) rather than those of the top document the script
   // starts in.
   run_page_script(*loop_, window_, answer_script(callback_, json_text, !window_->frame().empty()));
+  note_message_size(json_text.size());
 }
 
 void Answerer::reject(std::string_view text) const {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "bridge/answer.hpp"
+#include "core/allocator.hpp"
 #include "json/parse.hpp"
 
 namespace quillory {
@@ -80,6 +81,7 @@ void Dispatcher::on_web_message(const WindowHandle& window, std::string_view doc
 }
 
 void Dispatcher::handle_request(const WindowHandle& window, std::string_view text) {
+  note_message_size(text.size());
   auto parsed = json::parse(text);
   auto envelope = parsed ? json::read_or_error([&] { return read_envelope(parsed.value()); })
                          : Result<Envelope, json::ReadError>(json::ReadError{parsed.error()});
@@ -91,6 +93,8 @@ void Dispatcher::handle_request(const WindowHandle& window, std::string_view tex
   json::Value& args = parsed.value();
   const Envelope& request = envelope.value();
 
+  // Marks the end of a large request too, which parsing may have taken a while to reach.
+  note_message_size(text.size());
   if (request.cmd == kPageLoadNotice) {
     auto url = json::read_or_error([&] { return json::Fields(args, "struct PageLoadPayload").get<std::string>("url"); });
     if (url) {
@@ -132,7 +136,9 @@ void Dispatcher::call_module(const WindowHandle& window, json::Value args, const
   if (!operation) {
     const std::string& description = operation.error().description;
     const auto unknown = unknown_variant_name(description);
-    if (unknown && *unknown == name) {
+    // An unknown module is told apart by the lookup, not by the description: a name with a
+    // backtick in it cuts the description's name short.
+    if (module == nullptr || (unknown && *unknown == name)) {
       answer.reject("The `" + name + "` module is not enabled. You must enable one of its APIs in the allowlist.");
     } else if (unknown && module->refuse_unknown != nullptr) {
       answer.reject(module->refuse_unknown(*unknown));

@@ -2,8 +2,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace quillory::json {
@@ -130,28 +132,47 @@ class Builder {
     if (code) throw Failure{code};
   }
 
-  // simdjson refuses integers beyond 64 bits as number errors.
-  static bool looks_like_big_integer(std::string_view token) {
-    std::size_t digits = 0;
-    for (std::size_t i = token[0] == '-' ? 1 : 0; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-      ++digits;
+  // The number's own text: the token without the white space that follows it.
+  static std::string_view number_text(std::string_view token) {
+    return token.substr(0, token.find_first_of(" \t\r\n,]}"));
+  }
+
+  // Digits before the exponent. simdjson refuses integers of 19 digits or more beyond 64 bits
+  // as number errors, and its get_number() of this version yields 0 for any floating point
+  // number of 19 digits or more: both are read from their text instead.
+  static std::size_t mantissa_digits(std::string_view text) {
+    const auto mantissa = text.substr(0, text.find_first_of("eE"));
+    return static_cast<std::size_t>(std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; }));
+  }
+
+  // The number of a JSON number text, independent of the C locale; beyond the range of a
+  // double it is infinite or zero, as in JavaScript.
+  static double text_double(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+      const auto exponent = text.find_first_of("eE");
+      const bool tiny = exponent != std::string_view::npos && text.find('-', exponent) != std::string_view::npos;
+      value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+      if (text.starts_with('-')) value = -value;
     }
-    return digits >= 19;
+    return value;
   }
 
   static Value number_value(simdjson::error_code error, od::number number, std::string_view token) {
-    if (error == simdjson::NUMBER_ERROR && looks_like_big_integer(token)) {
+    const std::string_view text = number_text(token);
+    if (error == simdjson::NUMBER_ERROR && mantissa_digits(text) >= 19 &&
+        text.find_first_of(".eE") == std::string_view::npos) {
       // Integers beyond 64 bits are read as floating point numbers, as JavaScript does.
-      std::string text(token.substr(0, token.find_first_of(" \t\r\n,]}")));
-      return Value(std::strtod(text.c_str(), nullptr));
+      return Value(text_double(text));
     }
     check(error);
     switch (number.get_number_type()) {
       case od::number_type::signed_integer: return Value(number.get_int64());
       case od::number_type::unsigned_integer: return Value(number.get_uint64());
-      case od::number_type::floating_point_number: return Value(number.get_double());
+      case od::number_type::floating_point_number: break;
     }
-    return Value(number.get_double());
+    return Value(mantissa_digits(text) >= 19 ? text_double(text) : number.get_double());
   }
 
   Value build_value(od::value value, int depth) {

@@ -37,6 +37,8 @@ TEST_F(Dispatch, RoutesAndAnswersEachKindOfRequest) {
       {"invalid JSON", "{\"cmd\":", console_error("JSON error: invalid JSON structure at line 1 column 1")},
       {"module Cli", module_call("Cli", R"({"cmd":"cliMatches"})"), rejected("The `Cli" + not_enabled_tail)},
       {"module fs", module_call("fs", R"({"cmd":"readFile"})"), rejected("The `fs" + not_enabled_tail)},
+      {"module name with a backtick", module_call("A`pp", R"({"cmd":"getAppName"})"),
+       rejected("The `A`pp" + not_enabled_tail)},
       {"plugin: alone", R"({"cmd":"plugin:","callback":1,"error":2})", rejected("plugin  not found")},
       {"plugin with method", R"({"cmd":"plugin:store|get","callback":1,"error":2})", rejected("plugin store not found")},
       {"unknown App operation", module_call("App", R"({"cmd":"nope"})"),

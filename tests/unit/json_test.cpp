@@ -65,6 +65,34 @@ TEST(JsonParse, ReadsNumericArraysWhateverTheyHold) {
   EXPECT_FALSE(parse(deep));
 }
 
+TEST(JsonParse, ReadsNumbersOfManyDigits) {
+  // Past 18 digits the numbers are read from their text; integers beyond 64 bits become
+  // floating point numbers, as in JavaScript.
+  struct Case {
+    std::string_view text;
+    double value;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"123456789012345678.5", 123456789012345678.5},
+           {"1.2345678901234567890", 1.2345678901234567890},
+           {"-0.00000000000000000000012345", -0.00000000000000000000012345},
+           {"1012345623456763478016.0", 1012345623456763478016.0},
+           {"12345678901234567.5", 12345678901234567.5},
+           {"[1012345623456763456238]", 1012345623456763456238.0},
+           {"[-1012345623456763456238,1]", -1012345623456763456238.0},
+       }) {
+    for (const std::string& text : {std::string(c.text), "[" + std::string(c.text) + "]"}) {
+      auto parsed = parse(text);
+      ASSERT_TRUE(parsed) << text << ": " << parsed.error();
+      const Value* number = &parsed.value();
+      while (number->is_array()) number = &number->as_array().at(0);
+      ASSERT_EQ(number->kind(), Value::Kind::Double) << text;
+      EXPECT_EQ(number->as_double(), c.value) << text;
+      EXPECT_EQ(parse(to_text(*parsed)).value(), *parsed) << text;
+    }
+  }
+}
+
 TEST(JsonParse, RefusesMalformedInput) {
   const std::string deep(200, '[');
   for (std::string_view text : std::vector<std::string_view>{"", "{", "[1,]", "{\"a\":1}x", "nul", "{'a':1}", "\"\\ud800\"", "01",

@@ -90,5 +90,41 @@ TEST(PathPattern, ManyStarsDoNotBacktrack) {
   EXPECT_TRUE(matches("/d/*a*a*a*a*a*a*a*a*a*a*a*a", path));
 }
 
+TEST(PathPattern, FloatingPiecesAndGroupsFindTheirPlace) {
+  // Pieces between two "*" and component runs between two "**" are searched for; these cases
+  // have near misses before the place that matches, and pieces longer than one machine word.
+  const std::string a70(70, 'a');
+  const std::string path = "/d/" + std::string(200, 'a') + "b" + std::string(10, 'a');
+  struct Case {
+    std::string pattern, path;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"/d/*aab*", "/d/aaaabaa", true},
+      {"/d/*aab*", "/d/aaaaaaa", false},
+      {"/d/*a?b*", "/d/aaaxbaa", true},
+      {"/d/*[ab]?b*x", "/d/aaaabx", true},
+      {"/d/*[ab]?b*x", "/d/aaaabb", false},
+      {"/d/*" + a70 + "b*", path, true},
+      {"/d/*" + a70 + "?b*", path, true},
+      {"/d/*" + a70 + "?c*", path, false},
+      {"/d/*b" + a70 + "*", path, false},
+      {"/d/*" + a70 + "*" + a70 + "*", path, true},
+      {"**/a/a/b/**", "/a/a/a/b/c", true},
+      {"**/a/a/b/**", "/a/a/a/b", false},
+      {"**/a/a/b/**/x", "/a/a/b/a/a/b/x", true},
+      {"**/a/?/b/**/b", "/a/a/a/b/b", true},
+      {"**/a/?/b/**/b", "/a/a/a/b", false},
+      {"/**/x/**/y/**/z", "/x/y/z", true},
+      {"/**/x/**/y/**/z", "/p/x/q/y/z", true},
+      {"/**/x/**/y/**/z", "//x/y/z", true},
+      {"/**/x/**/y/**/z", "/y/x/z", false},
+      {"/**/x/**/y/**/z", "x/y/z", false},
+      {"**/x/**/y/**/z", "/x/y/z", true},
+      {"**/x/**/y/**", "/y/x/y/", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(matches(c.pattern, c.path), c.expected) << c.pattern << " ~ " << c.path;
+}
+
 }  // namespace
 }  // namespace quillory::testing
