@@ -75,8 +75,10 @@ Result<Unit> stdin_write(ChildRegistry& children, std::uint32_t pid, std::string
 Result<Unit> kill_child(ChildRegistry& children, std::uint32_t pid) {
   auto child = children.take(pid);
   if (!child) return Unit{};
-  child->close_input();
+  // Killed before its input closes: a child that ends at the end of its input (cat) would
+  // otherwise race the signal and report a normal exit.
   child->terminate();
+  child->close_input();
   return Unit{};
 }
 

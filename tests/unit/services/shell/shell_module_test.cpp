@@ -2,6 +2,8 @@
 // page callback that the request named, once per event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bridge/answer.hpp"
 #include "json/write.hpp"
 #include "services/shell/opener.hpp"
@@ -57,8 +59,11 @@ class ShellModule : public DispatchFixture {
 
   // The page's event scripts from the start of the test until "Terminated".
   std::vector<std::string> events_until_terminated() {
+    // The answer to a killChild may come after the event it caused.
     auto terminated = [&] {
-      return !native->scripts.empty() && native->scripts.back().find(R"("event":"Terminated")") != std::string::npos;
+      return std::any_of(native->scripts.begin(), native->scripts.end(), [](const std::string& script) {
+        return script.find(R"("event":"Terminated")") != std::string::npos;
+      });
     };
     EXPECT_TRUE(loop.run_until(terminated, std::chrono::seconds(30)));
     std::vector<std::string> events;
@@ -68,16 +73,35 @@ class ShellModule : public DispatchFixture {
     return events;
   }
 
+  // The answer to `text`: the first new script that is not a child's event, which may arrive
+  // at any moment while children run.
+  std::string answer(std::string_view text) {
+    const std::size_t before = native->scripts.size();
+    dispatcher().handle_request(window, text);
+    const std::string event_call = "window[\"_" + std::to_string(kEventFn) + "\"]";
+    std::string found;
+    loop.run_until([&] {
+      for (std::size_t i = before; i < native->scripts.size(); ++i) {
+        if (native->scripts[i].find(event_call) == std::string::npos) {
+          found = native->scripts[i];
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+
   std::size_t answers_seen = 0;
 };
 
 TEST_F(ShellModule, ShippedScopeRefusesEveryProgramAndFindsNoChild) {
-  EXPECT_EQ(send(module_call("Shell", execute_message("sh", R"(["-c","true"])"))),
+  EXPECT_EQ(answer(module_call("Shell", execute_message("sh", R"(["-c","true"])"))),
             rejected("program not allowed on the configured shell scope: sh"));
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"execute","program":"sh","args":null,"onEventFn":1,"options":{"sidecar":true}})")),
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"execute","program":"sh","args":null,"onEventFn":1,"options":{"sidecar":true}})")),
             rejected("sidecar not configured under `bridge.conf.json > bridge > bundle > externalBin`: sh"));
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"stdinWrite","pid":1,"buffer":"x"})")), null_answer());
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"killChild","pid":1})")), null_answer());
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"stdinWrite","pid":1,"buffer":"x"})")), null_answer());
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"killChild","pid":1})")), null_answer());
 }
 
 TEST_F(ShellModule, EveryEventCallsThePageCallbackInOrder) {
@@ -97,19 +121,19 @@ TEST_F(ShellModule, InputReachesTheChildAndKillEndsIt) {
   use_test_scope();
   const std::uint32_t pid = start("cat", "null");
   const std::string pid_text = std::to_string(pid);
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"stdinWrite","pid":)" + pid_text + R"(,"buffer":"\u00e9\n"})")),
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"stdinWrite","pid":)" + pid_text + R"(,"buffer":"\u00e9\n"})")),
             null_answer());
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"stdinWrite","pid":)" + pid_text + R"(,"buffer":[104,105,10]})")),
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"stdinWrite","pid":)" + pid_text + R"(,"buffer":[104,105,10]})")),
             null_answer());
   loop.run_until([&] { return native->scripts.size() >= answers_seen + 4; });
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"killChild","pid":)" + pid_text + "}")), null_answer());
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"killChild","pid":)" + pid_text + "}")), null_answer());
   const auto events = events_until_terminated();
   EXPECT_EQ(events, (std::vector<std::string>{
                         event_script("{\"event\":\"Stdout\",\"payload\":\"\xc3\xa9\"}"),
                         event_script(R"({"event":"Stdout","payload":"hi"})"),
                         event_script(R"({"event":"Terminated","payload":{"code":1,"signal":null}})"),
                     }));
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"killChild","pid":)" + pid_text + "}")), null_answer());
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"killChild","pid":)" + pid_text + "}")), null_answer());
 }
 
 // A child that never reads its input: megabytes of it wait in the host, and every other
@@ -119,10 +143,10 @@ TEST_F(ShellModule, ChildThatStopsReadingHoldsUpNothing) {
   const std::string pid = std::to_string(start("sleep", R"(["300"])"));
   std::string megabyte(1 << 20, 'x');
   const std::string write = R"({"cmd":"stdinWrite","pid":)" + pid + R"(,"buffer":")" + megabyte + "\"}";
-  EXPECT_EQ(send(module_call("Shell", write)), null_answer());
-  EXPECT_EQ(send(module_call("Shell", write)), null_answer());
-  EXPECT_EQ(send(module_call("App", R"({"cmd":"getAppName"})")), answer_script(1, "\"Quillory\""));
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"killChild","pid":)" + pid + "}")), null_answer());
+  EXPECT_EQ(answer(module_call("Shell", write)), null_answer());
+  EXPECT_EQ(answer(module_call("Shell", write)), null_answer());
+  EXPECT_EQ(answer(module_call("App", R"({"cmd":"getAppName"})")), answer_script(1, "\"Quillory\""));
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"killChild","pid":)" + pid + "}")), null_answer());
   EXPECT_EQ(events_until_terminated(),
             std::vector<std::string>{event_script(R"({"event":"Terminated","payload":{"code":1,"signal":null}})")});
 }
@@ -132,10 +156,10 @@ TEST_F(ShellModule, OpenTakesOnlyWebMailAndTelephoneLinksWithoutAPattern) {
       "shell error: failed to open: Scoped command argument at position 0 was found, but failed regex validation " +
       std::string(shell::kDefaultOpenPattern);
   for (std::string_view path : {"/etc/passwd", "file:///etc/passwd", "FILE:/etc/passwd", "javascript:alert(1)"}) {
-    EXPECT_EQ(send(module_call("Shell", R"({"cmd":"open","path":)" + json::quote(path) + "}")), rejected(refused))
+    EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"open","path":)" + json::quote(path) + "}")), rejected(refused))
         << path;
   }
-  EXPECT_EQ(send(module_call("Shell", R"({"cmd":"open","path":"https://example.com/","with":"edge"})")),
+  EXPECT_EQ(answer(module_call("Shell", R"({"cmd":"open","path":"https://example.com/","with":"edge"})")),
             rejected("unknown program name: edge"));
 }
 
@@ -161,7 +185,7 @@ TEST_F(ShellModule, MalformedMessages) {
       {"unknown", R"({"cmd":"spawn"})",
        "unknown variant `spawn`, expected one of `execute`, `stdinWrite`, `killChild`, `open`"},
   };
-  for (const auto& c : cases) EXPECT_EQ(send(module_call("Shell", c.message)), rejected(c.expected)) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(answer(module_call("Shell", c.message)), rejected(c.expected)) << c.label;
 }
 
 TEST(ShellChildEventJson, EachKindOfEvent) {
