@@ -20,6 +20,8 @@
 #include "host/module_table.hpp"
 #include "json/parse.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/headless/headless_desktop.hpp"
+#include "platform/headless/headless_hot_keys.hpp"
 #include "platform/headless/headless_window_control.hpp"
 
 namespace quillory::fuzz {
@@ -140,7 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto native = std::make_shared<platform::HeadlessControlledWindow>();
   auto window = std::make_shared<Window>("main", native);
   state.windows->insert(window);
-  ModuleTable modules = make_module_table(ModuleDeps{loop, state, factory});
+  // The desktop's services are never reached: their modules only read their arguments here.
+  platform::HeadlessDialogs dialogs;
+  platform::HeadlessClipboard clipboard;
+  platform::HeadlessNotifier notifier;
+  platform::HeadlessHotKeys hot_keys;
+  ShortcutRegistry shortcuts{hot_keys};
+  ModuleTable modules = make_module_table(ModuleDeps{loop, state, factory, {dialogs, clipboard, notifier, shortcuts}});
   for (auto& entry : modules) entry = observed(std::move(entry), loop, running);
   Dispatcher dispatcher(loop, TaskPool::shared(), make_builtin_config(std::string(kAppUrl)), std::move(modules));
 
