@@ -40,12 +40,13 @@ TEST(WaitForUi, JobThatNeverAnswersGivesTheFallback) {
 }
 
 TEST(TaskPoolLongWait, WaitingTasksLeaveWorkersForTheOthers) {
-  TaskPool pool(1);
   constexpr int kWaiting = 3;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<void> all_waiting;
   std::atomic<int> waiting{0};
+  // Declared after what its tasks use, so its workers are joined before those go.
+  TaskPool pool(1);
   for (int i = 0; i < kWaiting; ++i) {
     pool.spawn([&] {
       const TaskPool::LongWait wait;
