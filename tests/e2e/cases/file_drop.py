@@ -108,8 +108,18 @@ def drop_without_host_handling_reaches_the_page(ctx):
         tx, ty = absolute_position(ctx.env, plain_window)
         drag_onto(ctx.env, absolute_position(ctx.env, source.window), (tx, ty))
         # The engine answers drag positions from the page, later than GTK would; the drop
-        # waits until the page has taken the drag, and one more move carries its answer.
-        ctx.reports.wait_for("dom-dragover")
+        # waits until the page has taken the drag, and one more move carries its answer. On a
+        # slow build the drag may begin after the pointer arrived, so it keeps moving until then.
+        moves = []
+
+        def page_took_drag():
+            if ctx.reports.all("dom-dragover"):
+                return True
+            moves.append(None)
+            mouse(ctx.env, "mousemove", str(tx + 400 + 8 * (len(moves) % 2)), str(ty + 400))
+            return False
+
+        wait_until(page_took_drag, 20, "the page's dragover while the pointer moves over it", interval=0.2)
         mouse(ctx.env, "mousemove", str(tx + 420), str(ty + 400))
         mouse(ctx.env, "mouseup", "1")
         # What WebKitGTK hands a page for a file list dragged in from another program: the
