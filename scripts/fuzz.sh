@@ -42,24 +42,37 @@ symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
 [ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-failed=()
-for name in "${targets[@]}"; do
-  program="$build_dir/tests/fuzz/quillory_${name}_fuzz"
-  seeds="tests/fuzz/corpus/$name"
-  corpus="$build_dir/fuzz/corpus/$name"
-  artifacts="$build_dir/fuzz/artifacts/$name/"
+# Runs one target; its summary or its failure goes to the standard output at the end.
+run_target() {
+  local name="$1"
+  local program="$build_dir/tests/fuzz/quillory_${name}_fuzz"
+  local seeds="tests/fuzz/corpus/$name"
+  local corpus="$build_dir/fuzz/corpus/$name"
+  local artifacts="$build_dir/fuzz/artifacts/$name/"
+  local log="$build_dir/fuzz/$name.log"
   mkdir -p "$corpus" "$artifacts"
-  echo "== fuzz $name for ${seconds}s"
-  log="$build_dir/fuzz/$name.log"
   if "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$seeds" >"$log" 2>&1; then
-    grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$log" | tr '\n' ' '
-    echo
+    echo "== fuzz $name for ${seconds}s: $(grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$log" | tr '\n' ' ')"
   else
     tail -n 60 "$log"
     echo "fuzz $name FAILED (log: $log; inputs: $artifacts)"
-    failed+=("$name")
+    return 1
   fi
+}
+
+# Up to `jobs` targets at once, each on one core.
+failed=()
+pids=()
+names=()
+for name in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+  run_target "$name" &
+  pids+=($!)
+  names+=("$name")
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || failed+=("${names[$i]}")
 done
 if ((${#failed[@]})); then
   echo "fuzz targets that failed: ${failed[*]}"
