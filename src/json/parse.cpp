@@ -13,6 +13,25 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
+// A parser keeps buffers of several bytes per byte of the largest text it has read: kept after
+// a file of 50 MB, they would hold on to more than half a gigabyte for good. Buffers beyond
+// this size go once the text is read; the heap keeps the pages for the next large message
+// until it is trimmed.
+constexpr std::size_t kKeptParserCapacity = std::size_t{1} << 20;
+
+class ParserBuffersBound {
+ public:
+  explicit ParserBuffersBound(od::parser& parser) : parser_(parser) {}
+  ParserBuffersBound(const ParserBuffersBound&) = delete;
+  ParserBuffersBound& operator=(const ParserBuffersBound&) = delete;
+  ~ParserBuffersBound() {
+    if (parser_.capacity() > kKeptParserCapacity) parser_ = od::parser{};
+  }
+
+ private:
+  od::parser& parser_;
+};
+
 struct Failure {
   simdjson::error_code code;
 };
@@ -235,6 +254,7 @@ class Builder {
     check(array.raw_json().get(raw));
     if (auto bytes = scan_byte_array(raw)) return Value(Bytes{std::move(*bytes)});
     thread_local od::parser nested_parser;
+    const ParserBuffersBound bound(nested_parser);
     simdjson::padded_string copy(raw);
     od::document doc;
     check(nested_parser.iterate(copy).get(doc));
@@ -320,6 +340,7 @@ std::string with_location(std::string text, std::string_view input, const char* 
 Result<Value, std::string> parse(std::string_view text) {
   // One parser per thread keeps its buffers between messages.
   thread_local od::parser parser;
+  const ParserBuffersBound bound(parser);
   simdjson::padded_string padded(text);
   od::document doc;
   if (auto error = parser.iterate(padded).get(doc)) return describe(error);
