@@ -14,10 +14,10 @@ namespace {
 namespace od = simdjson::ondemand;
 
 // A parser keeps buffers of several bytes per byte of the largest text it has read: kept after
-// a file of 50 MB, they would hold on to more than half a gigabyte for good. Buffers beyond
-// this size go once the text is read; the heap keeps the pages for the next large message
-// until it is trimmed.
-constexpr std::size_t kKeptParserCapacity = std::size_t{1} << 20;
+// a file of 50 MB, they would hold on to more than half a gigabyte for good. Buffers for texts
+// of up to a few ten megabytes (a 10 MB file) are kept, which spares every such message
+// growing them again; larger ones go once the text is read.
+constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
 
 class ParserBuffersBound {
  public:
