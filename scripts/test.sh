@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 cd build
-ctest --output-on-failure --timeout 300 -j2 "$@"
+# No test reads the terminal; the programs they start must not either.
+ctest --output-on-failure --timeout 300 -j2 "$@" </dev/null
