@@ -23,10 +23,10 @@ RelaunchTarget RelaunchTarget::this_program() {
 Result<Unit> relaunch(shell::ChildRegistry& children, const ExitHook& exit, const RelaunchTarget& target) {
   children.kill_all();
   if (target.program_path) {
-    shell::DetachedSpec spec;
-    spec.executable = target.executable;
-    spec.argv = {*target.program_path};
-    if (!shell::spawn_detached(spec)) {
+    shell::DetachedLaunch launch;
+    launch.executable = target.executable;
+    launch.argv = {*target.program_path};
+    if (!shell::spawn_detached(launch)) {
       // This process goes on; so may the page's use of the shell module.
       children.reopen();
       return Error::other("application failed to start");

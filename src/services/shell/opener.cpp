@@ -125,14 +125,14 @@ Result<Unit> open_path(const CommandScope& scope, std::string_view path, const s
   for (const OpenerCandidate& candidate : opener_candidates(program)) {
     auto executable = find_on_path(candidate.program, environment.search_path);
     if (!executable) continue;
-    DetachedSpec spec;
-    spec.executable = std::move(*executable);
-    spec.argv.emplace_back(candidate.program);
-    for (std::string_view arg : candidate.leading_args) spec.argv.emplace_back(arg);
-    spec.argv.emplace_back(path);
+    DetachedLaunch launch;
+    launch.executable = std::move(*executable);
+    launch.argv.emplace_back(candidate.program);
+    for (std::string_view arg : candidate.leading_args) launch.argv.emplace_back(arg);
+    launch.argv.emplace_back(path);
     // The opened program belongs to the user's desktop, not to this program's session.
-    spec.new_session = true;
-    auto started = spawn_detached(spec);
+    launch.new_session = true;
+    auto started = spawn_detached(launch);
     if (!started) return io_failure(started.error().value());
     return Unit{};
   }

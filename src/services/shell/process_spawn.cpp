@@ -119,11 +119,11 @@ void reap_in_background(pid_t pid) {
 
 }  // namespace
 
-Result<SpawnedChild> spawn_with_pipes(const SpawnSpec& spec) {
-  const bool bad_text = has_nul(spec.program) || (spec.cwd && has_nul(*spec.cwd)) ||
-                        std::any_of(spec.args.begin(), spec.args.end(), has_nul) ||
-                        std::any_of(spec.environment.begin(), spec.environment.end(), has_nul);
-  if (bad_text || spec.program.empty()) return io_error(EINVAL);
+Result<SpawnedChild> spawn_with_pipes(const ChildLaunch& launch) {
+  const bool bad_text = has_nul(launch.program) || (launch.cwd && has_nul(*launch.cwd)) ||
+                        std::any_of(launch.args.begin(), launch.args.end(), has_nul) ||
+                        std::any_of(launch.environment.begin(), launch.environment.end(), has_nul);
+  if (bad_text || launch.program.empty()) return io_error(EINVAL);
 
   auto input = make_pipe();
   if (!input) return std::move(input).error();
@@ -138,24 +138,24 @@ Result<SpawnedChild> spawn_with_pipes(const SpawnSpec& spec) {
   ::posix_spawn_file_actions_adddup2(actions.get(), errors->write.get(), STDERR_FILENO);
   // Descriptors that other parts of the process opened without close-on-exec stay behind too.
   ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
-  if (spec.cwd) ::posix_spawn_file_actions_addchdir_np(actions.get(), spec.cwd->c_str());
+  if (launch.cwd) ::posix_spawn_file_actions_addchdir_np(actions.get(), launch.cwd->c_str());
   // Its own process group lets the host end the child together with the processes it started.
   SpawnAttributes attributes(POSIX_SPAWN_SETPGROUP);
   ::posix_spawnattr_setpgroup(attributes.get(), 0);
 
   std::vector<std::string> argv_items;
-  argv_items.reserve(spec.args.size() + 1);
-  argv_items.push_back(spec.program);
-  argv_items.insert(argv_items.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env_items = spec.environment;
+  argv_items.reserve(launch.args.size() + 1);
+  argv_items.push_back(launch.program);
+  argv_items.insert(argv_items.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env_items = launch.environment;
   auto argv = c_strings(argv_items);
   auto envp = c_strings(env_items);
 
   pid_t pid = -1;
-  const bool search = spec.program.find('/') == std::string::npos;
-  const int failure = search ? ::posix_spawnp(&pid, spec.program.c_str(), actions.get(), attributes.get(),
+  const bool search = launch.program.find('/') == std::string::npos;
+  const int failure = search ? ::posix_spawnp(&pid, launch.program.c_str(), actions.get(), attributes.get(),
                                               argv.data(), envp.data())
-                             : ::posix_spawn(&pid, spec.program.c_str(), actions.get(), attributes.get(),
+                             : ::posix_spawn(&pid, launch.program.c_str(), actions.get(), attributes.get(),
                                              argv.data(), envp.data());
   if (failure != 0) return io_error(failure);
 
@@ -178,17 +178,17 @@ Result<SpawnedChild> spawn_with_pipes(const SpawnSpec& spec) {
   return child;
 }
 
-Result<Unit> spawn_detached(const DetachedSpec& spec) {
-  if (spec.argv.empty() || has_nul(spec.executable) || std::any_of(spec.argv.begin(), spec.argv.end(), has_nul)) {
+Result<Unit> spawn_detached(const DetachedLaunch& launch) {
+  if (launch.argv.empty() || has_nul(launch.executable) || std::any_of(launch.argv.begin(), launch.argv.end(), has_nul)) {
     return io_error(EINVAL);
   }
   FileActions actions;
   ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
-  SpawnAttributes attributes(spec.new_session ? POSIX_SPAWN_SETSID : 0);
-  std::vector<std::string> argv_items = spec.argv;
+  SpawnAttributes attributes(launch.new_session ? POSIX_SPAWN_SETSID : 0);
+  std::vector<std::string> argv_items = launch.argv;
   auto argv = c_strings(argv_items);
   pid_t pid = -1;
-  const int failure = ::posix_spawn(&pid, spec.executable.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+  const int failure = ::posix_spawn(&pid, launch.executable.c_str(), actions.get(), attributes.get(), argv.data(), environ);
   if (failure != 0) return io_error(failure);
   reap_in_background(pid);
   return Unit{};

@@ -14,7 +14,7 @@
 
 namespace quillory::shell {
 
-struct SpawnSpec {
+struct ChildLaunch {
   std::string program;            // a path, or a bare name looked up on the host's PATH
   std::vector<std::string> args;  // the arguments after the program name
   std::optional<std::string> cwd;
@@ -34,9 +34,9 @@ struct SpawnedChild {
 // Any thread. Starts the child in a process group of its own, with default signal handling,
 // its standard streams on three fresh pipes and `cwd` as its working directory. Fails with the
 // system's description.
-Result<SpawnedChild> spawn_with_pipes(const SpawnSpec& spec);
+Result<SpawnedChild> spawn_with_pipes(const ChildLaunch& launch);
 
-struct DetachedSpec {
+struct DetachedLaunch {
   std::string executable;         // a path
   std::vector<std::string> argv;  // argv[0] included
   bool new_session = false;       // leave the host's session and process group
@@ -44,7 +44,7 @@ struct DetachedSpec {
 
 // Any thread. Starts a program that shares the host's environment and standard streams and
 // that nothing waits for; a background thread reaps it when it ends.
-Result<Unit> spawn_detached(const DetachedSpec& spec);
+Result<Unit> spawn_detached(const DetachedLaunch& launch);
 
 // Environment variables as name and value, in the order given; a later one of the same name wins.
 using VariableList = std::vector<std::pair<std::string, std::string>>;

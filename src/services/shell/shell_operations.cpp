@@ -40,9 +40,9 @@ Result<std::uint32_t> execute(const ShellDeps& deps, const ExecuteRequest& reque
   // A name holding "=" would set another variable than the one the page named.
   if (!valid_variable_names(request.options.env)) return io_error(EINVAL);
 
-  SpawnSpec spec{std::move(prepared->program), std::move(prepared->args), request.options.cwd,
+  ChildLaunch launch{std::move(prepared->program), std::move(prepared->args), request.options.cwd,
                  child_environment(request.options.env, environ)};
-  auto spawned = spawn_with_pipes(spec);
+  auto spawned = spawn_with_pipes(launch);
   if (!spawned) return std::move(spawned).error();
   const pid_t pid = spawned->pid;
 
