@@ -111,6 +111,23 @@ def write_pattern_file(path, size):
             f.write(block.translate(shifted[(start >> 9) * 13 & 255])[:size - start])
 
 
+def drop_file(desktop, site, program, path, drag_source):
+    """Drops `path` on the program's window once its page listens for drops."""
+    site.reports.wait_for("drop-ready", timeout=60)
+    program.find_window()
+    drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
+                    wait_accepted=lambda: site.reports.wait_for("drop-hover"))
+
+
+def wait_results(site, program, kind, timeout, label):
+    """The data of the page's `kind` report, or an error with the page's errors and stderr."""
+    try:
+        return site.reports.wait_for(kind, timeout=timeout)["data"]
+    except AssertionError:
+        raise RuntimeError(f"{label}: no {kind}; page errors: {site.reports.all('error')}; "
+                           f"stderr: {program.stderr_text()[-2000:]}") from None
+
+
 def measure_files(name, argv, desktop, site, title, path, drag_source, timeout):
     """Median read and write times of the page's rounds; Quillory's run gets the file dropped."""
     site.reports.clear()
@@ -122,16 +139,8 @@ def measure_files(name, argv, desktop, site, title, path, drag_source, timeout):
         if notice["data"]["host"] != name:
             raise RuntimeError(f"{name}: the page found the {notice['data']['host']} channel")
         if name == "quillory":
-            site.reports.wait_for("drop-ready", timeout=60)
-            program.find_window()
-            drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
-                            wait_accepted=lambda: site.reports.wait_for("drop-hover"))
-        try:
-            results = site.reports.wait_for("files-results", timeout=timeout)["data"]
-        except AssertionError:
-            errors = site.reports.all("error")
-            raise RuntimeError(f"{name}: no file results; page errors: {errors}; "
-                               f"stderr: {program.stderr_text()[-2000:]}") from None
+            drop_file(desktop, site, program, path, drag_source)
+        results = wait_results(site, program, "files-results", timeout, name)
     return {"readFile 10 MB, host to page (ms)": results["readMs"],
             "writeFile 10 MB, page to host (ms)": results["writeMs"],
             "both ways (ms)": results["readMs"] + results["writeMs"]}
@@ -144,16 +153,8 @@ def measure_http(argv, desktop, site, path, drag_source, timeout):
     program = Program(argv[0], desktop.env, log_dir=log_dir, args=argv[1:])
     with program:
         program.start()
-        site.reports.wait_for("drop-ready", timeout=60)
-        program.find_window()
-        drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
-                        wait_accepted=lambda: site.reports.wait_for("drop-hover"))
-        try:
-            results = site.reports.wait_for("http-results", timeout=timeout)["data"]
-        except AssertionError:
-            errors = site.reports.all("error")
-            raise RuntimeError(f"no http results; page errors: {errors}; "
-                               f"stderr: {program.stderr_text()[-2000:]}") from None
+        drop_file(desktop, site, program, path, drag_source)
+        results = wait_results(site, program, "http-results", timeout, "http")
     return {"readFile (ms)": results["readMs"], "httpRequest (ms)": results["httpMs"]}
 
 
@@ -182,17 +183,11 @@ def measure_memory(argv, desktop, site, title, path, drag_source, size, settle_s
         program.start()
         site.reports.wait_for("loaded", timeout=60)
         site.reports.wait_for("drop-ready", timeout=60)
-        program.find_window()
         pid = program.process.pid
         before = read_rss_kib(pid)
         started = time.monotonic()
-        drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
-                        wait_accepted=lambda: site.reports.wait_for("drop-hover"))
-        try:
-            site.reports.wait_for("files-results", timeout=120 + 60 * size / 10_000_000)
-        except AssertionError:
-            raise RuntimeError(f"no file results; page errors: {site.reports.all('error')}; "
-                               f"stderr: {program.stderr_text()[-2000:]}") from None
+        drop_file(desktop, site, program, path, drag_source)
+        wait_results(site, program, "files-results", 120 + 60 * size / 10_000_000, "memory")
         transfer = time.monotonic() - started
         after = []
         finished = time.monotonic()
