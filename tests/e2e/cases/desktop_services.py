@@ -11,7 +11,7 @@ from harness.checks import check, check_equal
 from harness.context import e2e_test
 from harness.desktop import kill_group
 from harness.notifications import NotificationService
-from harness.program import run_tool
+from harness.program import helper_tool, run_tool
 from harness.waiting import wait_until
 
 from .window_scenarios import open_gate, serve_scenario, step_report
@@ -169,11 +169,7 @@ def clipboard_text_round_trips(ctx):
 
 
 def key_grabber():
-    path = os.environ.get("QUILLORY_E2E_KEY_GRABBER")
-    if not path or not os.path.exists(path):
-        raise AssertionError("QUILLORY_E2E_KEY_GRABBER does not name the key grabber tool "
-                             "(target quillory_key_grabber)")
-    return path
+    return helper_tool("QUILLORY_E2E_KEY_GRABBER", "quillory_key_grabber")
 
 
 class Grabber:

@@ -6,6 +6,7 @@ import subprocess
 from harness import x11
 from harness.checks import check, check_equal
 from harness.context import e2e_test
+from harness.drag import drag_source_tool
 from harness.program import run_tool
 from harness.waiting import wait_until
 
@@ -133,9 +134,7 @@ def drop_without_host_handling_reaches_the_page(ctx):
 
 
 def start_drag_source(ctx, paths):
-    helper = os.environ.get("QUILLORY_E2E_DRAG_SOURCE")
-    check(helper and os.path.exists(helper), "QUILLORY_E2E_DRAG_SOURCE names the drag helper")
-    source = subprocess.Popen([helper, str(SOURCE_CORNER[0]), str(SOURCE_CORNER[1]), *paths],
+    source = subprocess.Popen([drag_source_tool(), str(SOURCE_CORNER[0]), str(SOURCE_CORNER[1]), *paths],
                               env=ctx.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         source.window = int(wait_until(

@@ -1,12 +1,11 @@
 """Dropping files on a window with a real XDND drag: the drag source tool (tests/e2e/tools)
 offers the files from its own window, and the pointer is pressed there and carried over."""
 
-import os
 import re
 import select
 import subprocess
 
-from .program import run_tool
+from .program import helper_tool, run_tool
 from .waiting import wait_until
 
 SOURCE_SIZE = 160
@@ -15,11 +14,7 @@ SOURCE_TITLE = "^drag source$"
 
 def drag_source_tool():
     """The drag source program: ctest names it in QUILLORY_E2E_DRAG_SOURCE."""
-    path = os.environ.get("QUILLORY_E2E_DRAG_SOURCE")
-    if not path or not os.path.exists(path):
-        raise AssertionError("QUILLORY_E2E_DRAG_SOURCE does not name the drag source tool "
-                             "(target quillory_drag_source)")
-    return path
+    return helper_tool("QUILLORY_E2E_DRAG_SOURCE", "quillory_drag_source")
 
 
 def window_rect(env, window):

@@ -7,6 +7,14 @@ import tempfile
 from .waiting import wait_until
 
 
+def helper_tool(variable, target):
+    """The path of a test helper program that ctest names in the environment variable."""
+    path = os.environ.get(variable)
+    if not path or not os.path.exists(path):
+        raise AssertionError(f"{variable} does not name the {target} program (target {target})")
+    return path
+
+
 def run_tool(argv, env, timeout=10, check=True):
     result = subprocess.run(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True, timeout=timeout)
