@@ -39,7 +39,6 @@ class Window {
   void mark_destroyed() { root().alive_.store(false, std::memory_order_release); }
 
  private:
-  friend void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
   template <class Step>
   friend void run_in_page_order(platform::EventLoop& loop, const WindowHandle& window, Step step);
 
