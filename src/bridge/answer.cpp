@@ -91,9 +91,15 @@ std::string frame_reply_script(std::string_view text) { return script_for_reply(
 
 void Answerer::settle(std::uint64_t id, std::string_view json_text, bool parse_every_object) {
   if (std::exchange(settled_, true)) return;
-  if (reply_) {
+  // The engine takes a large value faster as the literal of a JSON.parse script than as the
+  // text of a reply, so a large answer goes as its script, in the same order.
+  if (reply_ && json_text.size() <= kJsonParseThreshold) {
     run_page_answer(*loop_, window_, std::move(reply_), reply_text(id, json_text),
                     parse_every_object ? &frame_reply_script : &reply_script);
+    return;
+  }
+  if (reply_) {
+    run_page_answer(*loop_, window_, std::move(reply_), answer_script(id, json_text, parse_every_object), nullptr);
     return;
   }
   run_page_script(*loop_, window_, answer_script(id, json_text, parse_every_object));

@@ -30,8 +30,8 @@ std::string reply_text(std::uint64_t id, std::string_view json_text);
 std::string reply_script(std::string_view reply_text);
 std::string frame_reply_script(std::string_view reply_text);
 
-// Settles one request: through its message's reply when the backend gave one, else through the
-// answer script. Any thread; the first of its calls settles the request, later ones do nothing.
+// Settles one request: through its message's reply when the backend gave one, else (and for a
+// value whose JSON text is longer than kJsonParseThreshold) through the answer script. Any thread; the first of its calls settles the request, later ones do nothing.
 class Answerer {
  public:
   Answerer(platform::EventLoop& loop, WindowHandle window, std::uint64_t callback, std::uint64_t error,

@@ -49,6 +49,10 @@ void run_page_answer(platform::EventLoop& loop, const WindowHandle& window, plat
                                    text = std::move(reply_text), script_for]() mutable {
     // A closed window's request goes unanswered; its reply, released here, says so.
     if (window->native() == nullptr) return;
+    if (script_for == nullptr) {
+      deliver(*window, text);
+      return;
+    }
     if (reply && reply->reaches_sender()) {
       reply->send(std::move(text));
       return;

@@ -67,10 +67,10 @@ void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std:
 // Turns the text meant for a message's reply into the script that does the same job.
 using ReplyScript = std::string (*)(std::string_view reply_text);
 
-// Any thread. Settles a request that the window's page sent: `reply_text` goes back through
-// `reply` when the backend gave one and it still reaches the document that asked, and
-// otherwise `script_for(reply_text)` runs as run_page_script runs scripts. Either way it takes
-// its turn in the window's script order: after every script handed over before it.
+// Any thread. Settles a request that the window's page sent: `reply_text` goes back through `reply` when the backend
+// gave one and it still reaches the document that asked, else `script_for(reply_text)` runs as run_page_script runs
+// scripts (no `script_for`: the text is the script itself and the reply goes unused). Either way it takes its turn
+// in the window's script order: after every script handed over before it.
 void run_page_answer(platform::EventLoop& loop, const WindowHandle& window, platform::MessageReplyPtr reply,
                      std::string reply_text, ReplyScript script_for);
 

@@ -100,6 +100,15 @@ TEST_F(ReplyAnswers, ADocumentTheReplyNoLongerReachesGetsTheAnswerScript) {
   EXPECT_EQ(native->frame_scripts[0], (std::pair<std::string, std::string>{"frame-1", answer_script(1, "\"/a\"")}));
 }
 
+// The engine parses a large value faster from a JSON.parse script than from a reply's text.
+TEST_F(ReplyAnswers, ALargeAnswerGoesAsItsScriptAndReleasesTheReply) {
+  const std::string name(kJsonParseThreshold, 'a');
+  send_with_reply(module_call("Path", R"({"cmd":"join","paths":[")" + name + R"("]})"));
+  EXPECT_TRUE(log->sent.empty());
+  EXPECT_EQ(log->released_unsent, 1u);
+  EXPECT_EQ(native->scripts, std::vector<std::string>{answer_script(1, json::quote(name))});
+}
+
 TEST_F(ReplyAnswers, AClosedWindowsRequestsInFlightAreReleasedUnanswered) {
   // Held on the pool until the window has gone.
   std::promise<void> closed;
