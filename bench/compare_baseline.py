@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Quillory beside a bare WebKitGTK host (bench/baseline), on one private Xvfb desktop.
 
-Measures, for each program, in the same run: 10,000 sequential round trips (App getAppName for
-Quillory, the same answer echoed by the baseline), 1,000 requests in flight at once, the time
-from process start to the page's load notice, and peak memory (VmHWM of the program and of the
-engine's helper processes). Then moves a 10 MB byte array as JSON text both ways: Quillory's Fs
-"readFile" and "writeFile" of a file dropped on its window, the baseline host giving back and
-taking the same text. Prints each figure and Quillory's ratio to the baseline.
+Three programs, run in turn within every repetition: the bare host answering by evaluating a
+script ("baseline"), the bare host answering through the message's reply ("baseline-reply"),
+and Quillory. Measures, for each: 10,000 sequential round trips (App getAppName for Quillory,
+the same answer echoed by the bare host), 1,000 and 10,000 requests in flight at once, the
+time from process start to the page's load notice, and peak memory (VmHWM of the program and
+of the engine's helper processes). Then moves a 10 MB byte array as JSON text both ways:
+Quillory's Fs "readFile" and "writeFile" of a file dropped on its window, the bare host giving
+back and taking the same text. Ratios are taken within one repetition (Quillory's figure over
+each bare host's of the same repetition) and summarised as min/median/max over repetitions.
 
 With --only memory, moves one large file (50 MB by default) through Quillory alone, read once
 and written back once, and prints the program's resident memory before, at the peak, and each
 second for a few seconds after: the heap it grew for the transfer should be handed back.
 
     bench/compare_baseline.py --quillory build/src/quillory \\
-        --baseline build/bench/baseline/quillory_bench_baseline [--runs 3] [--only files|memory]
+        --baseline build/bench/baseline/quillory_bench_baseline [--runs 5] \
+        [--only round-trips|files|http|memory] [--output bench/results/round-trips.txt]
 
 The page is served on the compiled-in application address (http://127.0.0.1:8741/ by default).
 With the test build of the program (build/src/quillory_test_scopes, whose HTTP scope reaches the
@@ -94,8 +98,7 @@ def measure_once(name, argv, desktop, site, title, timeout):
         helpers_hwm = helpers_hwm_kib(program.process.pid)
     return {
         "sequential round trip (us)": results["sequentialMs"] * 1000 / results["sequential"],
-        "sequential total (ms)": results["sequentialMs"],
-        "in flight at once, total (ms)": results["burstMs"],
+        **{f"{int(count):,} in flight at once, total (ms)": ms for count, ms in results["bursts"].items()},
         "start to page load (ms)": loaded * 1000,
         "peak memory, program (MiB)": main_hwm / 1024,
         "peak memory, engine helpers (MiB)": helpers_hwm / 1024,
@@ -158,12 +161,12 @@ def measure_http(argv, desktop, site, path, drag_source, timeout):
     return {"readFile (ms)": results["readMs"], "httpRequest (ms)": results["httpMs"]}
 
 
-def print_http_table(figures, runs):
+def http_table(figures, runs):
     reads = statistics.median(r["readFile (ms)"] for r in figures)
     downloads = statistics.median(r["httpRequest (ms)"] for r in figures)
-    print(f"{'10 MB into the page, median of ' + str(runs) + ' runs':<40}{'readFile':>12}"
-          f"{'httpRequest':>12}{'ratio':>9}")
-    print(f"{'bytes, host to page (ms)':<40}{reads:>12.1f}{downloads:>12.1f}{downloads / reads:>8.2f}x")
+    return [f"{'10 MB into the page, median of ' + str(runs) + ' runs':<40}{'readFile':>12}"
+            f"{'httpRequest':>12}{'ratio':>9}",
+            f"{'bytes, host to page (ms)':<40}{reads:>12.1f}{downloads:>12.1f}{downloads / reads:>8.2f}x"]
 
 
 def read_rss_kib(pid):
@@ -208,14 +211,28 @@ def print_memory(figures, size):
               f"{m['transfer']:.1f} s, after: {after}; last/before {ratio:.2f}")
 
 
-def print_table(title, figures, runs):
-    print(f"{title + ', median of ' + str(runs) + ' runs':<40}{'quillory':>12}{'baseline':>12}"
-          f"{'ratio':>9}")
+def ratio_table(title, figures, runs):
+    """Lines of a table: each figure's median per program, then Quillory's ratio to each bare
+    host as min/median/max of the ratios taken within each repetition."""
+    names = list(figures)
+    width = 44
+    lines = [f"{title}, {runs} repetitions (medians; ratios min/median/max within a repetition)",
+             f"{'':<{width}}" + "".join(f"{n:>16}" for n in names)
+             + "".join(f"{'quillory / ' + n:>28}" for n in names if n != "quillory")]
     for key in figures["quillory"][0]:
-        ours = statistics.median(r[key] for r in figures["quillory"])
-        base = statistics.median(r[key] for r in figures["baseline"])
-        ratio = f"{ours / base:.2f}x" if base else "-"
-        print(f"{key:<40}{ours:>12.1f}{base:>12.1f}{ratio:>9}")
+        row = f"{key:<{width}}"
+        for name in names:
+            row += f"{statistics.median(r[key] for r in figures[name]):>16.1f}"
+        for name in names:
+            if name == "quillory":
+                continue
+            ratios = [q[key] / b[key] for q, b in zip(figures["quillory"], figures[name]) if b[key]]
+            if ratios:
+                row += f"{min(ratios):>10.2f}{statistics.median(ratios):>9.2f}{max(ratios):>9.2f}"
+            else:
+                row += f"{'-':>28}"
+        lines.append(row)
+    return lines
 
 
 def main():
@@ -223,9 +240,10 @@ def main():
     parser.add_argument("--quillory", default="build/src/quillory")
     parser.add_argument("--baseline", default="build/bench/baseline/quillory_bench_baseline")
     parser.add_argument("--app-url", default="http://127.0.0.1:8741/")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sequential", type=int, default=10000)
-    parser.add_argument("--burst", type=int, default=1000)
+    parser.add_argument("--bursts", default="1000,10000", help="request counts sent at once")
+    parser.add_argument("--output", help="also write the tables and the raw figures (as JSON) here")
     parser.add_argument("--quillory-test-scopes", default="build/src/quillory_test_scopes",
                         help="the test build, for the httpRequest download")
     parser.add_argument("--only", choices=("round-trips", "files", "http", "memory"))
@@ -244,6 +262,8 @@ def main():
     programs = {
         "baseline": ([os.path.abspath(args.baseline), f"http://{host}:{port}/"],
                      "Quillory baseline"),
+        "baseline-reply": ([os.path.abspath(args.baseline), "--reply", f"http://{host}:{port}/"],
+                           "Quillory baseline"),
         "quillory": ([os.path.abspath(args.quillory)], "Quillory"),
     }
     figures = {name: [] for name in programs}
@@ -260,7 +280,8 @@ def main():
         # Quillory always opens "/", so the counts reach the page through a script, not the URL.
         site.generated["/bench-config.js"] = (
             "text/javascript",
-            f"window.BENCH = {{sequential: {args.sequential}, burst: {args.burst}}};")
+            f"window.BENCH = {{sequential: {args.sequential}, "
+            f"bursts: {json.dumps([int(n) for n in args.bursts.split(',')])}}};")
         site.generated["/files-config.js"] = (
             "text/javascript",
             f"window.FILES = {json.dumps({'path': data_path, 'size': args.file_size, 'rounds': args.file_rounds})};")
@@ -294,12 +315,21 @@ def main():
                         timeout=60 + 30 * args.file_rounds * args.file_size / 10_000_000))
                 print(f"run {run + 1}/{args.runs} {name}: done", file=sys.stderr)
 
+    lines = []
     if args.only is None or args.only == "round-trips":
-        print_table("round trips", figures, args.runs)
+        lines += ratio_table("round trips", figures, args.runs) + [""]
     if args.only is None or args.only == "files":
-        print_table("10 MB both ways", file_figures, args.runs)
+        lines += ratio_table("10 MB both ways", file_figures, args.runs) + [""]
     if with_http:
-        print_http_table(http_figures, args.runs)
+        lines += http_table(http_figures, args.runs) + [""]
+    print("\n".join(lines))
+    if args.output:
+        with open(args.output, "w") as f:
+            f.write(f"# {' '.join(sys.argv)}\n# {time.strftime('%Y-%m-%d %H:%M:%S')}, "
+                    f"{os.cpu_count()} cores\n\n")
+            f.write("\n".join(lines) + "\n")
+            f.write("raw figures per repetition:\n")
+            f.write(json.dumps({"round trips": figures, "files": file_figures, "http": http_figures}, indent=1) + "\n")
     shutil.rmtree(work_dir, ignore_errors=True)
     return 0
 

@@ -12,6 +12,22 @@
     }).join('-')
     Object.defineProperty(window, __TEMPLATE_frame_key__, { value: frame })
   }
+  // Answers that came back as the replies to this document's messages: the callback id, a line
+  // break and the value's JSON text, parsed here so that the value belongs to this frame.
+  const parse = JSON.parse
+  window.addEventListener(__TEMPLATE_answer_event__, function (e) {
+    const text = e.detail
+    if (typeof text !== 'string') return
+    e.stopImmediatePropagation()
+    const line = text.indexOf('\n')
+    const id = text.slice(0, line)
+    if (window['_' + id]) {
+      window['_' + id](parse(text.slice(line + 1)))
+    } else {
+      console.warn("[BRIDGE] Couldn't find callback id " + id +
+        ' in window. This happens when the app is reloaded while the host is running an asynchronous operation.')
+    }
+  }, true)
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({
       postMessage: function (s) {

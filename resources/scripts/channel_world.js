@@ -5,16 +5,30 @@
   // script can change what `window.origin` answers, then the frame marker and the text that
   // the page handed over.
   const handler = window.webkit.messageHandlers[__TEMPLATE_handler_name__]
-  function post(frameAndText) {
-    handler.postMessage(window.origin + '\n' + frameAndText)
+  function post(origin, frameAndText) {
+    return handler.postMessage(origin + '\n' + frameAndText)
   }
+  // A reply without text is a message that gets no answer. A reply goes to the document the
+  // frame shows when it arrives, which is the one that asked unless the frame has moved on; a
+  // document of another origin than the one that asked gets nothing.
+  // (A document of another origin cannot even be asked for its origin from here.)
+  function handOver(origin, answer) {
+    try {
+      if (typeof answer !== 'string' || window.origin !== origin) return
+    } catch (e) {
+      return
+    }
+    window.dispatchEvent(new CustomEvent(__TEMPLATE_answer_event__, { detail: answer }))
+  }
+  function ignore() {}
   window.addEventListener(__TEMPLATE_channel_event__, function (e) {
     if (typeof e.detail === 'string') {
-      post(e.detail)
+      const origin = window.origin
+      post(origin, e.detail).then(function (answer) { handOver(origin, answer) }, ignore)
     }
   }, true)
   window.addEventListener('mousedown', (e) => {
-    if (e.buttons === 1) post('\n__WEBVIEW_LEFT_MOUSE_DOWN__')
+    if (e.buttons === 1) post(window.origin, '\n__WEBVIEW_LEFT_MOUSE_DOWN__').catch(ignore)
   })
-  window.addEventListener('mousemove', () => post('\n__WEBVIEW_MOUSE_MOVE__'))
+  window.addEventListener('mousemove', () => post(window.origin, '\n__WEBVIEW_MOUSE_MOVE__').catch(ignore))
 })()

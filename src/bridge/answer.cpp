@@ -1,5 +1,7 @@
 #include "bridge/answer.hpp"
 
+#include <utility>
+
 #include "core/allocator.hpp"
 #include "json/write.hpp"
 
@@ -66,16 +68,52 @@ std::string answer_script(std::uint64_t id, std::string_view json_text, bool par
   return script;
 }
 
-void Answerer::resolve(std::string_view json_text) const {
+std::string reply_text(std::uint64_t id, std::string_view json_text) {
+  std::string text = std::to_string(id);
+  text.reserve(text.size() + 1 + json_text.size());
+  text += '\n';
+  text += json_text;
+  return text;
+}
+
+namespace {
+
+std::string script_for_reply(std::string_view text, bool parse_every_object) {
+  const auto line_end = text.find('\n');
+  std::uint64_t id = 0;
+  for (const char digit : text.substr(0, line_end)) id = id * 10 + static_cast<std::uint64_t>(digit - '0');
+  return answer_script(id, text.substr(line_end + 1), parse_every_object);
+}
+
+}  // namespace
+
+std::string reply_script(std::string_view text) { return script_for_reply(text, false); }
+std::string frame_reply_script(std::string_view text) { return script_for_reply(text, true); }
+
+void Answerer::settle(std::uint64_t id, std::string_view json_text, bool parse_every_object) {
+  if (std::exchange(settled_, true)) return;
+  // The engine takes a large value faster as the literal of a JSON.parse script than as the
+  // text of a reply, so a large answer goes as its script, in the same order.
+  if (reply_ && json_text.size() <= kJsonParseThreshold) {
+    run_page_answer(*loop_, window_, std::move(reply_), reply_text(id, json_text),
+                    parse_every_object ? &frame_reply_script : &reply_script);
+    return;
+  }
+  if (reply_) {
+    run_page_answer(*loop_, window_, std::move(reply_), answer_script(id, json_text, parse_every_object), nullptr);
+    return;
+  }
+  run_page_script(*loop_, window_, answer_script(id, json_text, parse_every_object));
+}
+
+void Answerer::resolve(std::string_view json_text) {
   // A subframe's objects are built by its own JSON.parse, so that they are its own realm's
   // objects (its `Array`, its `Object`) rather than those of the top document the script
-  // starts in.
-  run_page_script(*loop_, window_, answer_script(callback_, json_text, !window_->frame().empty()));
+  // starts in. A reply is parsed in the frame that asked to begin with.
+  settle(callback_, json_text, !window_->frame().empty());
   note_message_size(json_text.size());
 }
 
-void Answerer::reject(std::string_view text) const {
-  run_page_script(*loop_, window_, answer_script(error_, json::quote(text)));
-}
+void Answerer::reject(std::string_view text) { settle(error_, json::quote(text), false); }
 
 }  // namespace quillory

@@ -23,24 +23,37 @@ std::string json_parse_form(std::string_view json_text);
 // `parse_every_object`, objects and arrays of any size take the JSON.parse form.
 std::string answer_script(std::uint64_t id, std::string_view json_text, bool parse_every_object = false);
 
-// Settles one request. Any thread; each request is settled at most once by its owner.
+// The text that a request's reply carries: the callback id in decimal, a line break, and the
+// value's JSON text. The page hands the value to `window["_<id>"]` as the answer script would.
+std::string reply_text(std::uint64_t id, std::string_view json_text);
+// The answer script that does what `reply_text` asks; with `parse_every_object` as above.
+std::string reply_script(std::string_view reply_text);
+std::string frame_reply_script(std::string_view reply_text);
+
+// Settles one request: through its message's reply when the backend gave one, else (and for a
+// value whose JSON text is longer than kJsonParseThreshold) through the answer script. Any thread; the first of its calls settles the request, later ones do nothing.
 class Answerer {
  public:
-  Answerer(platform::EventLoop& loop, WindowHandle window, std::uint64_t callback, std::uint64_t error)
-      : loop_(&loop), window_(std::move(window)), callback_(callback), error_(error) {}
+  Answerer(platform::EventLoop& loop, WindowHandle window, std::uint64_t callback, std::uint64_t error,
+           platform::MessageReplyPtr reply = nullptr)
+      : loop_(&loop), window_(std::move(window)), callback_(callback), error_(error), reply_(std::move(reply)) {}
 
-  void resolve(std::string_view json_text) const;
+  void resolve(std::string_view json_text);
   // The error value: a JSON string of `text`.
-  void reject(std::string_view text) const;
-  void reject(const Error& error) const { reject(error.value()); }
+  void reject(std::string_view text);
+  void reject(const Error& error) { reject(error.value()); }
 
   const WindowHandle& window() const { return window_; }
 
  private:
+  void settle(std::uint64_t id, std::string_view json_text, bool parse_every_object);
+
   platform::EventLoop* loop_;
   WindowHandle window_;
   std::uint64_t callback_;
   std::uint64_t error_;
+  platform::MessageReplyPtr reply_;
+  bool settled_ = false;
 };
 
 }  // namespace quillory

@@ -73,14 +73,14 @@ Dispatcher::Dispatcher(platform::EventLoop& loop, TaskPool& pool, std::shared_pt
 }
 
 void Dispatcher::on_web_message(const WindowHandle& window, std::string_view document_origin,
-                                std::string_view text) {
+                                std::string_view text, platform::MessageReplyPtr reply) {
   // An opaque origin (a sandboxed document, a data: frame) is never the application's, whatever
   // its address says.
   if (document_origin == "null" || document_origin != app_origin_) return;
-  handle_request(window, text);
+  handle_request(window, text, std::move(reply));
 }
 
-void Dispatcher::handle_request(const WindowHandle& window, std::string_view text) {
+void Dispatcher::handle_request(const WindowHandle& window, std::string_view text, platform::MessageReplyPtr reply) {
   note_message_size(text.size());
   auto parsed = json::parse(text);
   auto envelope = parsed ? json::read_or_error([&] { return read_envelope(parsed.value()); })
@@ -103,11 +103,11 @@ void Dispatcher::handle_request(const WindowHandle& window, std::string_view tex
     return;
   }
   if (request.module) {
-    call_module(window, std::move(args), request);
+    call_module(Answerer(loop_, window, request.callback, request.error, std::move(reply)), std::move(args), request);
     return;
   }
   if (request.cmd.starts_with(kPluginPrefix)) {
-    Answerer(loop_, window, request.callback, request.error)
+    Answerer(loop_, window, request.callback, request.error, std::move(reply))
         .reject("plugin " + plugin_name(request.cmd) + " not found");
     return;
   }
@@ -115,9 +115,8 @@ void Dispatcher::handle_request(const WindowHandle& window, std::string_view tex
   // answered, which leaves the page's promise pending.
 }
 
-void Dispatcher::call_module(const WindowHandle& window, json::Value args, const Envelope& request) {
+void Dispatcher::call_module(Answerer answer, json::Value args, const Envelope& request) {
   const std::string& name = *request.module;
-  Answerer answer(loop_, window, request.callback, request.error);
   args.set("module", json::Value(name));
 
   const ModuleEntry* module = nullptr;
@@ -148,7 +147,8 @@ void Dispatcher::call_module(const WindowHandle& window, json::Value args, const
     return;
   }
 
-  pool_.spawn([answer, context = CallContext{window, config_}, op = std::move(operation).value()]() mutable {
+  CallContext context{answer.window(), config_};
+  pool_.spawn([answer = std::move(answer), context = std::move(context), op = std::move(operation).value()]() mutable {
     try {
       Outcome outcome = op(context);
       if (outcome) {

@@ -15,6 +15,7 @@
 namespace quillory {
 
 struct Envelope;
+class Answerer;
 
 class Dispatcher {
  public:
@@ -25,16 +26,19 @@ class Dispatcher {
              ModuleTable modules);
 
   // UI thread. The web view's message channel: only documents of the application origin reach
-  // the dispatcher; messages from any other document are dropped unanswered.
-  void on_web_message(const WindowHandle& window, std::string_view document_origin, std::string_view text);
+  // the dispatcher; messages from any other document are dropped unanswered. `reply`, when the
+  // backend gives one, carries the message's answer back to the document that posted it.
+  void on_web_message(const WindowHandle& window, std::string_view document_origin, std::string_view text,
+                      platform::MessageReplyPtr reply = nullptr);
 
-  // UI thread. Parses, routes and starts one request.
-  void handle_request(const WindowHandle& window, std::string_view text);
+  // UI thread. Parses, routes and starts one request. A request that is never answered releases
+  // its reply unused.
+  void handle_request(const WindowHandle& window, std::string_view text, platform::MessageReplyPtr reply = nullptr);
 
   void add_page_load_hook(PageLoadHook hook) { page_load_hooks_.push_back(std::move(hook)); }
 
  private:
-  void call_module(const WindowHandle& window, json::Value args, const Envelope& envelope);
+  void call_module(Answerer answer, json::Value args, const Envelope& envelope);
 
   platform::EventLoop& loop_;
   TaskPool& pool_;

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/api/event_loop.hpp"
+#include "platform/api/message_reply.hpp"
 #include "platform/api/web_window.hpp"
 
 namespace quillory {
@@ -37,7 +39,8 @@ class Window {
   void mark_destroyed() { root().alive_.store(false, std::memory_order_release); }
 
  private:
-  friend void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
+  template <class Step>
+  friend void run_in_page_order(platform::EventLoop& loop, const WindowHandle& window, Step step);
 
   Window(const WindowHandle& top, std::string frame) : label_(top->label_), frame_(std::move(frame)), top_(top) {}
   const Window& root() const { return top_ ? *top_ : *this; }
@@ -60,5 +63,15 @@ class Window {
 // has gone is dropped, and the native window drops one that finds its page showing a document
 // of another origin than the window's own.
 void run_page_script(platform::EventLoop& loop, const WindowHandle& window, std::string script);
+
+// Turns the text meant for a message's reply into the script that does the same job.
+using ReplyScript = std::string (*)(std::string_view reply_text);
+
+// Any thread. Settles a request that the window's page sent: `reply_text` goes back through `reply` when the backend
+// gave one and it still reaches the document that asked, else `script_for(reply_text)` runs as run_page_script runs
+// scripts (no `script_for`: the text is the script itself and the reply goes unused). Either way it takes its turn
+// in the window's script order: after every script handed over before it.
+void run_page_answer(platform::EventLoop& loop, const WindowHandle& window, platform::MessageReplyPtr reply,
+                     std::string reply_text, ReplyScript script_for);
 
 }  // namespace quillory

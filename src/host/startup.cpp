@@ -72,8 +72,9 @@ Result<std::unique_ptr<Host>> Host::build(std::shared_ptr<const BuiltinConfig> c
   Host* self = host.get();
   host->lifecycle_ = std::make_shared<WindowLifecycle>(
       loop, host->config_, state.windows, host->platform_.windows,
-      [self](const WindowHandle& window, std::string_view origin, std::string_view text) {
-        self->dispatcher_->on_web_message(window, origin, text);
+      [self](const WindowHandle& window, std::string_view origin, std::string_view text,
+             platform::MessageReplyPtr reply) {
+        self->dispatcher_->on_web_message(window, origin, text, std::move(reply));
       },
       host->platform_.end_loop);
   host->dispatcher_ = std::make_unique<Dispatcher>(

@@ -13,14 +13,16 @@ class WindowLifecycle::Events final : public platform::WindowEvents {
 
   void bind(const WindowHandle& window) { window_ = window; }
 
-  void on_web_message(std::string_view document_origin, std::string_view frame, std::string_view text) override {
+  void on_web_message(std::string_view document_origin, std::string_view frame, std::string_view text,
+                      platform::MessageReplyPtr reply) override {
     // A window that is not local has no request handler.
     if (!local_) return;
     auto owner = owner_.lock();
     auto window = window_.lock();
     if (!owner || !window || !owner->messages_) return;
     // A request from a subframe is answered in that frame.
-    owner->messages_(frame.empty() ? window : Window::in_frame(window, std::string(frame)), document_origin, text);
+    owner->messages_(frame.empty() ? window : Window::in_frame(window, std::string(frame)), document_origin, text,
+                     std::move(reply));
   }
 
   bool on_close_requested() override {

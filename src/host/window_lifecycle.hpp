@@ -33,7 +33,8 @@ class NativeWindowFactory {
 class WindowLifecycle : public WindowFactory, public std::enable_shared_from_this<WindowLifecycle> {
  public:
   // A page message from a document of `document_origin`.
-  using MessageSink = std::function<void(const WindowHandle&, std::string_view document_origin, std::string_view text)>;
+  using MessageSink = std::function<void(const WindowHandle&, std::string_view document_origin, std::string_view text,
+                                         platform::MessageReplyPtr reply)>;
   // Decides whether a close request goes ahead; true closes the window.
   using CloseFilter = std::function<bool(const WindowHandle&)>;
   using WindowListener = std::function<void(const WindowHandle&)>;

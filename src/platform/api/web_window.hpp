@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/api/message_reply.hpp"
 #include "platform/api/theme.hpp"
 #include "platform/api/window_control.hpp"
 
@@ -33,8 +34,10 @@ class WindowEvents {
   virtual ~WindowEvents() = default;
   // A text message that a document of the window's page posted, with that document's origin
   // ("null" when opaque) and, for a subframe's document, the marker that names the frame (empty
-  // for the top document). The web view layer keeps its own reserved messages to itself.
-  virtual void on_web_message(std::string_view document_origin, std::string_view frame, std::string_view text) = 0;
+  // for the top document). The web view layer keeps its own reserved messages to itself. `reply`
+  // answers this message in the document that posted it; null where the backend has no such way.
+  virtual void on_web_message(std::string_view document_origin, std::string_view frame, std::string_view text,
+                              MessageReplyPtr reply) = 0;
   // The user asked to close the window (title bar, Alt+F4, the menu). False keeps it open.
   virtual bool on_close_requested() = 0;
   // The native window is gone; nothing is reported after this.

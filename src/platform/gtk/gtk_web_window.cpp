@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/gtk/channel_script.hpp"
+#include "platform/gtk/gtk_message_reply.hpp"
 #include "platform/gtk/gtk_script_dialogs.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
 
@@ -146,10 +147,12 @@ Result<Unit> GtkWebWindow::build_web_view(const PreparedWindow& prepared, WebCon
   g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(&GtkWebWindow::on_create), this);
 
-  const std::string signal = "script-message-received::" + names.handler;
+  // Requests are answered through the replies to their own messages.
+  const std::string signal = "script-message-with-reply-received::" + names.handler;
   g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(&GtkWebWindow::on_script_message), this);
-  if (!webkit_user_content_manager_register_script_message_handler_in_world(content_.get(), names.handler.c_str(),
-                                                                           names.world.c_str())) {
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), names.handler.c_str(),
+                                                                             names.world.c_str())) {
     return Error::other("failed to create webview: the message handler cannot be registered");
   }
   return Unit{};
@@ -239,30 +242,38 @@ gboolean GtkWebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
-void GtkWebWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                         gpointer self) {
+  // Messages left without an answer get the engine's own empty reply when the signal is over.
   auto* owner = static_cast<GtkWebWindow*>(self);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (owner->destroyed_ || !jsc_value_is_string(value)) return;
+  if (owner->destroyed_ || !jsc_value_is_string(value)) return TRUE;
   // The whole text with its length: a NUL inside a message is part of it, not its end.
   const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
-  if (!bytes) return;
+  if (!bytes) return TRUE;
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   const std::string_view message(data == nullptr ? "" : data, data == nullptr ? 0 : size);
   // The sending script puts the origin of its document and the frame marker first, each on a
   // line of its own.
   const auto origin_end = message.find('\n');
-  if (origin_end == std::string::npos) return;
+  if (origin_end == std::string::npos) return TRUE;
   const auto frame_end = message.find('\n', origin_end + 1);
-  if (frame_end == std::string::npos) return;
+  if (frame_end == std::string::npos) return TRUE;
   const std::string_view origin = message.substr(0, origin_end);
   const std::string_view frame = message.substr(origin_end + 1, frame_end - origin_end - 1);
   const std::string_view text = message.substr(frame_end + 1);
   if (text == kLeftMouseDown || text == kMouseMove) {
     if (owner->control_) owner->control_->handle_pointer_message(text == kLeftMouseDown);
-    return;
+    return TRUE;
   }
-  owner->events_->on_web_message(origin, frame, text);
+  owner->events_->on_web_message(
+      origin, frame, text,
+      std::make_unique<GtkMessageReply>(reply, jsc_value_get_context(value), owner->top_documents_));
+  return TRUE;
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<GtkWebWindow*>(self)->top_documents_;
 }
 
 gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

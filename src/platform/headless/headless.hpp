@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/api/event_loop.hpp"
+#include "platform/api/message_reply.hpp"
 #include "platform/api/web_window.hpp"
 
 namespace quillory::platform {
@@ -48,6 +49,39 @@ class HeadlessWindow final : public WebWindow {
   std::vector<std::string> scripts;
   // (frame, script) for each script sent to a subframe.
   std::vector<std::pair<std::string, std::string>> frame_scripts;
+};
+
+// What became of the replies of one test's messages. UI thread, like the replies themselves.
+struct HeadlessReplyLog {
+  std::vector<std::string> sent;  // the text of each reply sent, in order
+  std::size_t released_unsent = 0;
+  std::size_t released_off_ui_thread = 0;
+  std::size_t sent_again = 0;  // sends after the first: each one a fault
+  bool reaches_sender = true;  // false: the document that asked has gone
+};
+
+class HeadlessReply final : public MessageReply {
+ public:
+  explicit HeadlessReply(std::shared_ptr<HeadlessReplyLog> log)
+      : log_(std::move(log)), ui_thread_(std::this_thread::get_id()) {}
+  ~HeadlessReply() override {
+    if (std::this_thread::get_id() != ui_thread_) ++log_->released_off_ui_thread;
+    if (!sent_) ++log_->released_unsent;
+  }
+  HeadlessReply(const HeadlessReply&) = delete;
+  HeadlessReply& operator=(const HeadlessReply&) = delete;
+
+  bool reaches_sender() const override { return log_->reaches_sender; }
+  void send(std::string text) override {
+    if (sent_) ++log_->sent_again;
+    sent_ = true;
+    log_->sent.push_back(std::move(text));
+  }
+
+ private:
+  std::shared_ptr<HeadlessReplyLog> log_;
+  std::thread::id ui_thread_;
+  bool sent_ = false;
 };
 
 }  // namespace quillory::platform

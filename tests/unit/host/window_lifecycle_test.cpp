@@ -38,7 +38,8 @@ class Lifecycle : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (std::filesystem::temp_directory_path() / "quillory-lifecycle").c_str(), 1);
     lifecycle = std::make_shared<WindowLifecycle>(
         loop, config, registry, factory,
-        [this](const WindowHandle& window, std::string_view origin, std::string_view text) {
+        [this](const WindowHandle& window, std::string_view origin, std::string_view text,
+               platform::MessageReplyPtr) {
           messages.push_back({window->label(), std::string(origin), std::string(text), window->frame()});
         },
         [this] { ++exit_requests; });
@@ -85,8 +86,8 @@ TEST_F(Lifecycle, DestroyedWindowLeavesTheRegistryAndTheOtherPagesLists) {
 TEST_F(Lifecycle, OnlyLocalWindowsPassMessagesOn) {
   open("main");
   open("outside", ExternalUrl{"https://app.example.test/elsewhere"});
-  factory.reports["main"]->on_web_message("https://app.example.test", "", "{}");
-  factory.reports["outside"]->on_web_message("https://app.example.test", "", "{}");
+  factory.reports["main"]->on_web_message("https://app.example.test", "", "{}", nullptr);
+  factory.reports["outside"]->on_web_message("https://app.example.test", "", "{}", nullptr);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].label, "main");
   EXPECT_EQ(messages[0].origin, "https://app.example.test");
@@ -94,8 +95,8 @@ TEST_F(Lifecycle, OnlyLocalWindowsPassMessagesOn) {
 
 TEST_F(Lifecycle, AMessageFromASubframeComesWithAHandleOnThatFrame) {
   open("main");
-  factory.reports["main"]->on_web_message("https://app.example.test", "f-7", "{}");
-  factory.reports["main"]->on_web_message("https://app.example.test", "", "{}");
+  factory.reports["main"]->on_web_message("https://app.example.test", "f-7", "{}", nullptr);
+  factory.reports["main"]->on_web_message("https://app.example.test", "", "{}", nullptr);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].label, "main");
   EXPECT_EQ(messages[0].frame, "f-7");
