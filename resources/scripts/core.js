@@ -1,13 +1,6 @@
 ;(function () {
-  // Random ids drawn many at a time: one call into the random source serves 64 ids.
-  const randomIds = new Uint32Array(64)
-  let randomIdsLeft = 0
   function uid() {
-    if (randomIdsLeft === 0) {
-      window.crypto.getRandomValues(randomIds)
-      randomIdsLeft = randomIds.length
-    }
-    return randomIds[--randomIdsLeft]
+    return window.crypto.getRandomValues(new Uint32Array(1))[0]
   }
 
   if (!window.__BRIDGE__) {
