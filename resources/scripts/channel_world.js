@@ -2,8 +2,8 @@
   // This script runs in a script world of its own, in every frame: the message handler exists
   // in that world alone, so no page script can post to it directly. Every message carries the
   // origin of the document that sent it ("null" for a sandboxed one), read here where no page
-  // script can change what `window.origin` answers, then the frame marker and the text that
-  // the page handed over.
+  // script can change what `window.origin` answers, then what the page's half put before the
+  // text (the frame marker and the document's key, a line each) and the text itself.
   const handler = window.webkit.messageHandlers[__TEMPLATE_handler_name__]
   function post(origin, frameAndText) {
     return handler.postMessage(origin + '\n' + frameAndText)
@@ -28,7 +28,7 @@
     }
   }, true)
   window.addEventListener('mousedown', (e) => {
-    if (e.buttons === 1) post(window.origin, '\n__WEBVIEW_LEFT_MOUSE_DOWN__').catch(ignore)
+    if (e.buttons === 1) post(window.origin, '\n\n__WEBVIEW_LEFT_MOUSE_DOWN__').catch(ignore)
   })
-  window.addEventListener('mousemove', () => post(window.origin, '\n__WEBVIEW_MOUSE_MOVE__').catch(ignore))
+  window.addEventListener('mousemove', () => post(window.origin, '\n\n__WEBVIEW_MOUSE_MOVE__').catch(ignore))
 })()

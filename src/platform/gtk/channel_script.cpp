@@ -23,7 +23,8 @@ constexpr std::string_view kFrameSlot = "__TEMPLATE_frame__";
 const ChannelNames& channel_names() {
   static const ChannelNames names{"quillory-" + events::random_uuid_v4(), "quillory" + events::random_uuid_v4(),
                                   "quillory-" + events::random_uuid_v4(), "quillory-" + events::random_uuid_v4(),
-                                  "quillory-" + events::random_uuid_v4(), "quillory-" + events::random_uuid_v4()};
+                                  "quillory-" + events::random_uuid_v4(), "quillory-" + events::random_uuid_v4(),
+                                  "quillory-" + events::random_uuid_v4()};
   return names;
 }
 
@@ -33,7 +34,8 @@ std::string channel_page_script() {
                        {{"channel_event", TemplateSlot::Kind::Script, json::quote(names.event)},
                         {"answer_event", TemplateSlot::Kind::Script, json::quote(names.answer_event)},
                         {"frame_key", TemplateSlot::Kind::Script, json::quote(names.frame_key)},
-                        {"origin_key", TemplateSlot::Kind::Script, json::quote(names.origin_key)}});
+                        {"origin_key", TemplateSlot::Kind::Script, json::quote(names.origin_key)},
+                        {"order_key", TemplateSlot::Kind::Script, json::quote(names.order_key)}});
 }
 
 std::string channel_world_script() {
@@ -49,6 +51,16 @@ std::string origin_guarded_script(std::string_view origin, std::string_view scri
   out.reserve(out.size() + script.size() + 2);
   out += script;
   out += "\n}";
+  return out;
+}
+
+std::string reply_ordered_script(std::string_view replies_sent, std::string_view script) {
+  std::string out = "window[" + json::quote(channel_names().order_key) + "](";
+  out += replies_sent;
+  out += ", function () {\n";
+  out.reserve(out.size() + script.size() + 4);
+  out += script;
+  out += "\n})";
   return out;
 }
 

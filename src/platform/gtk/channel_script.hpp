@@ -14,13 +14,15 @@ struct ChannelNames {
   std::string answer_event;  // the DOM event that carries a reply from that world to the page
   std::string frame_key;   // the property of a subframe's window that holds its marker
   std::string origin_key;  // the property of every window that holds its document's origin
+  std::string order_key;   // the property of every window that holds back scripts a reply must precede
 };
 
 // Any thread. Drawn once per process.
 const ChannelNames& channel_names();
 // The page's half, run in every frame: keeps the document's origin, defines `window.ipc`,
-// which prefixes each message with the frame's marker (empty in the top document), and hands
-// each answer that came back as a reply to the page's callback for it.
+// which prefixes each message with the frame's marker (empty in the top document) and the
+// document's key, a line each, and hands each answer that came back as a reply to the page's
+// callback for it.
 std::string channel_page_script();
 // The sending half, run in the world `channel_names().world` of every frame: posts each
 // message as the document's origin, a line break, the frame marker, a line break and the text,
@@ -30,6 +32,10 @@ std::string channel_world_script();
 // Any thread. A script that runs `script` only when the document it meets has the origin
 // `origin` (the origin the page scripts kept for it, which its own scripts cannot change).
 std::string origin_guarded_script(std::string_view origin, std::string_view script);
+// Any thread. A script that runs `script` once the document it meets has been handed over as
+// many replies as `replies_sent` names for that document's key (a JSON object of counts, none
+// for a document it does not name).
+std::string reply_ordered_script(std::string_view replies_sent, std::string_view script);
 // Any thread. A script for the top document that runs `script` in the subframe whose marker is
 // `frame`, with `window`, `JSON` and `console` naming that frame's own; nothing happens when no
 // frame of the top document's origin carries the marker.

@@ -7,11 +7,14 @@
 namespace quillory::gtk {
 
 GtkMessageReply::GtkMessageReply(WebKitScriptMessageReply* reply, JSCContext* context,
-                                 std::shared_ptr<const std::uint64_t> top_documents)
+                                 std::shared_ptr<const std::uint64_t> top_documents,
+                                 std::shared_ptr<RepliesSent> replies_sent, std::string_view document)
     : reply_(webkit_script_message_reply_ref(reply)),
       context_(JSC_CONTEXT(g_object_ref(context))),
       top_documents_(std::move(top_documents)),
       document_(*top_documents_),
+      replies_sent_(std::move(replies_sent)),
+      document_key_(document),
       ui_thread_(std::this_thread::get_id()) {}
 
 GtkMessageReply::~GtkMessageReply() {
@@ -33,6 +36,7 @@ void GtkMessageReply::send(std::string text) {
   const GObjectPtr<JSCValue> value = adopt_object(jsc_value_new_string_from_bytes(context_, bytes));
   g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply_, value.get());
+  if (replies_sent_) replies_sent_->count(document_key_);
 }
 
 }  // namespace quillory::gtk

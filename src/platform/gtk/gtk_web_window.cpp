@@ -195,7 +195,11 @@ void GtkWebWindow::evaluate_script(const std::string& script) {
   // site they would hand it what it never asked for, so the page checks its document's origin
   // as the script runs: what the host knows here of the loaded document trails the web process.
   // A reload, or another page of the same origin, still runs them.
-  const std::string guarded = origin_guarded_script(origin_, script);
+  // A reply already sent can reach the page after this script, so the page holds the script
+  // back until it has handed over every reply sent before it.
+  const std::string guarded = replies_sent_->empty()
+                                  ? origin_guarded_script(origin_, script)
+                                  : origin_guarded_script(origin_, reply_ordered_script(replies_sent_->json(), script));
   webkit_web_view_evaluate_javascript(view_.get(), guarded.data(), static_cast<gssize>(guarded.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }
@@ -253,22 +257,26 @@ gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* va
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   const std::string_view message(data == nullptr ? "" : data, data == nullptr ? 0 : size);
-  // The sending script puts the origin of its document and the frame marker first, each on a
-  // line of its own.
-  const auto origin_end = message.find('\n');
-  if (origin_end == std::string::npos) return TRUE;
-  const auto frame_end = message.find('\n', origin_end + 1);
-  if (frame_end == std::string::npos) return TRUE;
-  const std::string_view origin = message.substr(0, origin_end);
-  const std::string_view frame = message.substr(origin_end + 1, frame_end - origin_end - 1);
-  const std::string_view text = message.substr(frame_end + 1);
+  // The sending script puts the origin of its document, the frame marker and the document's key
+  // first, each on a line of its own.
+  std::string_view fields[3];
+  std::string_view rest = message;
+  for (auto& field : fields) {
+    const auto end = rest.find('\n');
+    if (end == std::string_view::npos) return TRUE;
+    field = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+  }
+  const auto [origin, frame, document] = fields;
+  const std::string_view text = rest;
   if (text == kLeftMouseDown || text == kMouseMove) {
     if (owner->control_) owner->control_->handle_pointer_message(text == kLeftMouseDown);
     return TRUE;
   }
   owner->events_->on_web_message(
       origin, frame, text,
-      std::make_unique<GtkMessageReply>(reply, jsc_value_get_context(value), owner->top_documents_));
+      std::make_unique<GtkMessageReply>(reply, jsc_value_get_context(value), owner->top_documents_,
+                                        frame.empty() ? owner->replies_sent_ : nullptr, document));
   return TRUE;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/gtk/gtk_file_drop.hpp"
 #include "platform/gtk/gtk_window_control.hpp"
 #include "platform/gtk/gtk_window_events.hpp"
+#include "platform/gtk/replies_sent.hpp"
 
 namespace quillory::gtk {
 
@@ -75,6 +76,8 @@ class GtkWebWindow : public platform::WebWindow {
   // How many documents the top frame has committed: a reply reaches its document only while
   // this stays as it was when the message came.
   std::shared_ptr<std::uint64_t> top_documents_ = std::make_shared<std::uint64_t>(0);
+  // The replies sent to the top documents, which the scripts run after them wait for.
+  std::shared_ptr<RepliesSent> replies_sent_ = std::make_shared<RepliesSent>();
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitUserContentManager> content_;
   GObjectPtr<WebKitWebView> view_;

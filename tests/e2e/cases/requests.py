@@ -66,3 +66,11 @@ def transform_callback_once(ctx):
     app_name = {"ok": True, "value": "Quillory"}
     check_equal(observed["collisions"], [app_version, app_name] * 3,
                 "requests whose random ids repeat")
+
+
+@e2e_test
+def answers_keep_their_place_before_later_scripts(ctx):
+    ctx.launch("answer_order.html", find_window=False)
+    observed = ctx.reports.wait_for("answer-order")["data"]
+    check_equal(observed, {"count": 80, "firstOutOfOrder": -1},
+                "each refusal, and what its promise set off, before the console error sent after it")
