@@ -12,8 +12,9 @@ back and taking the same text. Ratios are taken within one repetition (Quillory'
 each bare host's of the same repetition) and summarised as min/median/max over repetitions.
 
 With --only memory, moves one large file (50 MB by default) through Quillory alone, read once
-and written back once, and prints the program's resident memory before, at the peak, and each
-second for a few seconds after: the heap it grew for the transfer should be handed back.
+and written back once, and prints the program's resident memory before (after a 1 MB warm-up
+transfer), at the peak, and each second for a few seconds after: the heap it grew for the
+transfer should be handed back.
 
     bench/compare_baseline.py --quillory build/src/quillory \\
         --baseline build/bench/baseline/quillory_bench_baseline [--runs 5] \
@@ -177,25 +178,32 @@ def read_rss_kib(pid):
     return None
 
 
-def measure_memory(argv, desktop, site, title, path, drag_source, size, settle_seconds):
-    """Resident memory of the program around one large read and write of a dropped file."""
+def measure_memory(argv, desktop, site, title, path, warmup_path, drag_source, size, settle_seconds):
+    """Resident memory of the program around one large read and write of a dropped file. The
+    figure before is taken after a small file has been dropped, read and written, so that what
+    any first drag and transfer sets up for good (the drawing of the drag, the pool's threads)
+    is already in it."""
     site.reports.clear()
     log_dir = tempfile.mkdtemp(prefix="quillory-bench-memory-")
     program = Program(argv[0], desktop.env, log_dir=log_dir, title=title, args=argv[1:])
     with program:
         program.start()
         site.reports.wait_for("loaded", timeout=60)
-        site.reports.wait_for("drop-ready", timeout=60)
+        drop_file(desktop, site, program, warmup_path, drag_source)
+        wait_results(site, program, "warmup-done", 60, "memory")
+        # Samples on a fixed schedule: this is a measurement, not a test waiting for a state.
+        time.sleep(settle_seconds)
         pid = program.process.pid
         before = read_rss_kib(pid)
+        site.reports.clear()
         started = time.monotonic()
-        drop_file(desktop, site, program, path, drag_source)
+        drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
+                        wait_accepted=lambda: site.reports.wait_for("drop-hover"))
         wait_results(site, program, "files-results", 120 + 60 * size / 10_000_000, "memory")
         transfer = time.monotonic() - started
         after = []
         finished = time.monotonic()
         for second in range(settle_seconds + 1):
-            # Samples on a fixed schedule: this is a measurement, not a test waiting for a state.
             time.sleep(max(0.0, finished + second - time.monotonic()))
             after.append(read_rss_kib(pid))
         peak = program.vm_hwm_kib()
@@ -338,16 +346,20 @@ def run_memory(args, host, port):
     work_dir = tempfile.mkdtemp(prefix="quillory-bench-memory-")
     data_path = os.path.join(work_dir, "payload.bin")
     write_pattern_file(data_path, args.memory_size)
+    warmup_path = os.path.join(work_dir, "warmup.bin")
+    warmup_size = 1_000_000
+    write_pattern_file(warmup_path, warmup_size)
     figures = []
     with Desktop() as desktop, Site(os.path.join(HERE, "pages"), app_host=host, app_port=port,
                                     other_origin=False, root_page="files.html") as site:
         # No timed rounds: one read and one write of the whole file.
         site.generated["/files-config.js"] = (
             "text/javascript",
-            f"window.FILES = {json.dumps({'path': data_path, 'size': args.memory_size, 'rounds': 0})};")
+            "window.FILES = " + json.dumps({"path": data_path, "size": args.memory_size, "rounds": 0,
+                                            "warmup": {"path": warmup_path, "size": warmup_size}}) + ";")
         for run in range(args.runs):
             figures.append(measure_memory([os.path.abspath(args.quillory)], desktop, site, "Quillory",
-                                          data_path, os.path.abspath(args.drag_source),
+                                          data_path, warmup_path, os.path.abspath(args.drag_source),
                                           args.memory_size, args.settle_seconds))
             print(f"run {run + 1}/{args.runs}: done", file=sys.stderr)
     print_memory(figures, args.memory_size)
