@@ -69,6 +69,11 @@ void tune_allocator_for_large_messages() {
   // go on; note_message_size gives it back once they stop.
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // One arena for every thread. The free space at the top of another thread's arena is given
+  // back only when that thread itself frees a block there, which an idle pool worker never
+  // does; the main arena's top is given back by the trim. Small blocks still come from each
+  // thread's own cache without a lock.
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
