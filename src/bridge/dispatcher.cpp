@@ -148,7 +148,6 @@ void Dispatcher::call_module(Answerer answer, json::Value args, const Envelope& 
   }
 
   CallContext context{answer.window(), config_};
-  loop_.expect_post();
   pool_.spawn([answer = std::move(answer), context = std::move(context), op = std::move(operation).value()]() mutable {
     try {
       Outcome outcome = op(context);

@@ -13,9 +13,6 @@ class EventLoop {
   virtual void post(std::function<void()> task) = 0;
   // Any thread.
   virtual bool on_ui_thread() const = 0;
-  // UI thread. Work has just been handed to another thread whose result is posted back within
-  // moments: the loop may stay awake a little while for it rather than go to sleep at once.
-  virtual void expect_post() {}
 };
 
 }  // namespace quillory::platform

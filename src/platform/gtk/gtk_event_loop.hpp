@@ -20,7 +20,6 @@ class GtkEventLoop final : public platform::EventLoop {
 
   void post(std::function<void()> task) override;
   bool on_ui_thread() const override;
-  void expect_post() override;
 
   // UI thread. Runs until `quit`; afterwards every task posted is dropped.
   void run();
