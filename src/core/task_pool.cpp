@@ -1,18 +1,11 @@
 #include "core/task_pool.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 
 namespace quillory {
 namespace {
-
-// How long an idle worker keeps looking for work before it sleeps. Waking a sleeping thread
-// costs tens of microseconds on a busy two-core machine, more than a small operation takes, so
-// a task that comes within this time starts at once. The spinner yields the core at every turn,
-// so the page's own processes lose nothing to it.
-constexpr auto kSpin = std::chrono::microseconds(100);
 
 // The pool whose worker the current thread is, if any.
 thread_local TaskPool* current_pool = nullptr;
@@ -77,22 +70,11 @@ TaskPool::LongWait::~LongWait() {
 }
 
 void TaskPool::spawn(Task task) {
-  bool wake = false;
   {
     std::lock_guard lock(queue_mutex_);
     queue_.push_back(std::move(task));
-    queued_.store(queue_.size(), std::memory_order_release);
-    // A spinner takes one task; any more need a sleeper.
-    wake = queue_.size() > spinning_;
   }
-  if (wake) queue_ready_.notify_one();
-}
-
-void TaskPool::spin_for_work() const {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::yield();
-  }
+  queue_ready_.notify_one();
 }
 
 void TaskPool::work() {
@@ -100,18 +82,10 @@ void TaskPool::work() {
     Task task;
     {
       std::unique_lock lock(queue_mutex_);
-      if (queue_.empty() && !stopping_ && spinning_ == 0) {
-        ++spinning_;
-        lock.unlock();
-        spin_for_work();
-        lock.lock();
-        --spinning_;
-      }
       queue_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();
-      queued_.store(queue_.size(), std::memory_order_release);
     }
     run_guarded(task);
   }

@@ -1,6 +1,5 @@
 #pragma once
 // The multi-threaded pool on which every module operation runs as its own task.
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -26,7 +25,7 @@ class TaskPool {
 
   // Any thread. `task` may own move-only state. Whatever escapes a task is written to the
   // standard error stream and the worker goes on; a task that must answer someone catches its
-  // own failures. A sleeping worker is woken only when no idle one is still looking for work.
+  // own failures.
   void spawn(Task task);
 
   // Task pool worker. Marks the calling task as waiting on a person (an open dialog) rather
@@ -46,16 +45,10 @@ class TaskPool {
  private:
   void work();
   void start_worker();
-  // Looks for work without the lock until some is queued or the spin is over.
-  void spin_for_work() const;
 
   std::mutex queue_mutex_;
   std::condition_variable queue_ready_;
   std::deque<Task> queue_;
-  // The queue's length, read without the lock by a spinning worker.
-  std::atomic<std::size_t> queued_{0};
-  // Workers spinning for work; guarded by queue_mutex_. At most one spins at a time.
-  unsigned spinning_ = 0;
   bool stopping_ = false;
   // Guarded by queue_mutex_ too: workers come and go with the waits.
   std::vector<std::thread> workers_;
