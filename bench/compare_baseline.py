@@ -43,7 +43,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from harness.context import split_app_url  # noqa: E402
 from harness.drag import drag_files_onto  # noqa: E402
 from harness.desktop import Desktop  # noqa: E402
-from harness.program import Program, read_vm_hwm_kib  # noqa: E402
+from harness.program import Program, read_status_kib, read_vm_hwm_kib  # noqa: E402
 from harness.server import Site  # noqa: E402
 
 
@@ -119,6 +119,12 @@ def drop_file(desktop, site, program, path, drag_source):
     """Drops `path` on the program's window once its page listens for drops."""
     site.reports.wait_for("drop-ready", timeout=60)
     program.find_window()
+    drop_again(desktop, site, program, path, drag_source)
+
+
+def drop_again(desktop, site, program, path, drag_source):
+    """Drops `path` on the window found by an earlier drop; the page's reports must have been
+    cleared since, so that the hover waited for is this drag's."""
     drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
                     wait_accepted=lambda: site.reports.wait_for("drop-hover"))
 
@@ -170,14 +176,6 @@ def http_table(figures, runs):
             f"{'bytes, host to page (ms)':<40}{reads:>12.1f}{downloads:>12.1f}{downloads / reads:>8.2f}x"]
 
 
-def read_rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return None
-
-
 def measure_memory(argv, desktop, site, title, path, warmup_path, drag_source, size, settle_seconds):
     """Resident memory of the program around one large read and write of a dropped file. The
     figure before is taken after a small file has been dropped, read and written, so that what
@@ -194,18 +192,17 @@ def measure_memory(argv, desktop, site, title, path, warmup_path, drag_source, s
         # Samples on a fixed schedule: this is a measurement, not a test waiting for a state.
         time.sleep(settle_seconds)
         pid = program.process.pid
-        before = read_rss_kib(pid)
+        before = read_status_kib(pid, "VmRSS")
         site.reports.clear()
         started = time.monotonic()
-        drag_files_onto(desktop.env, program.window, [path], tool=drag_source,
-                        wait_accepted=lambda: site.reports.wait_for("drop-hover"))
+        drop_again(desktop, site, program, path, drag_source)
         wait_results(site, program, "files-results", 120 + 60 * size / 10_000_000, "memory")
         transfer = time.monotonic() - started
         after = []
         finished = time.monotonic()
         for second in range(settle_seconds + 1):
             time.sleep(max(0.0, finished + second - time.monotonic()))
-            after.append(read_rss_kib(pid))
+            after.append(read_status_kib(pid, "VmRSS"))
         peak = program.vm_hwm_kib()
     return {"before": before, "peak": peak, "after": after, "transfer": transfer}
 

@@ -113,9 +113,14 @@ class Program:
         return read_vm_hwm_kib(self.process.pid)
 
 
-def read_vm_hwm_kib(pid):
+def read_status_kib(pid, field):
+    """A memory figure of /proc/<pid>/status ("VmHWM", "VmRSS", ...) in KiB, or None."""
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return None
+
+
+def read_vm_hwm_kib(pid):
+    return read_status_kib(pid, "VmHWM")
