@@ -224,12 +224,12 @@ def ratio_table(title, figures, runs):
     lines = [f"{title}, {runs} repetitions (medians; ratios min/median/max within a repetition)",
              f"{'':<{width}}" + "".join(f"{n:>16}" for n in names)
              + "".join(f"{'quillory / ' + n:>28}" for n in names if n != "quillory")]
-    for key in figures["quillory"][0]:
+    for key in figures[names[-1]][0]:
         row = f"{key:<{width}}"
         for name in names:
             row += f"{statistics.median(r[key] for r in figures[name]):>16.1f}"
         for name in names:
-            if name == "quillory":
+            if name == "quillory" or "quillory" not in figures:
                 continue
             ratios = [q[key] / b[key] for q, b in zip(figures["quillory"], figures[name]) if b[key]]
             if ratios:
@@ -252,6 +252,8 @@ def main():
     parser.add_argument("--quillory-test-scopes", default="build/src/quillory_test_scopes",
                         help="the test build, for the httpRequest download")
     parser.add_argument("--only", choices=("round-trips", "files", "http", "memory"))
+    parser.add_argument("--hosts", default="baseline,baseline-reply,quillory",
+                        help="which of the three hosts to run, comma-separated (e.g. one, under perf)")
     parser.add_argument("--memory-size", type=int, default=50_000_000)
     parser.add_argument("--settle-seconds", type=int, default=6,
                         help="seconds of memory samples after the large transfer")
@@ -271,6 +273,7 @@ def main():
                            "Quillory baseline"),
         "quillory": ([os.path.abspath(args.quillory)], "Quillory"),
     }
+    programs = {name: programs[name] for name in args.hosts.split(",")}
     figures = {name: [] for name in programs}
     file_figures = {name: [] for name in programs}
     http_figures = []

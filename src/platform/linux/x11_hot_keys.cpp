@@ -99,6 +99,11 @@ struct X11HotKeys::Native {
     on_press(pressed);
   }
 
+  // A round trip of ours may leave events read from the socket but not yet in Xlib's queue,
+  // where neither the socket nor the queue would show them to the main loop. This moves them
+  // into the queue.
+  void take_in_read_events() const { XEventsQueued(display, QueuedAfterReading); }
+
   void dispatch_pending() {
     while (XPending(display) > 0) {
       XEvent event;
@@ -110,20 +115,28 @@ struct X11HotKeys::Native {
 
 namespace {
 
-// A GLib source for the X connection. Xlib may already hold read events in its queue, so
-// readiness is asked of Xlib as well as of the socket.
+// A GLib source for the X connection. Xlib may already hold read events in its queue (a
+// sync while grabbing reads whatever came before the reply), so readiness is asked of Xlib's
+// queue as well as of the socket. Neither question reads the socket: the main loop goes
+// round for every message of the page, and a read there costs a system call each time.
 struct XConnectionSource {
   GSource base;
   X11HotKeys::Native* native;
+  gpointer fd_tag;
 };
+
+bool events_queued(GSource* source) {
+  return XEventsQueued(reinterpret_cast<XConnectionSource*>(source)->native->display, QueuedAlready) > 0;
+}
 
 gboolean prepare_source(GSource* source, gint* timeout) {
   *timeout = -1;
-  return XPending(reinterpret_cast<XConnectionSource*>(source)->native->display) > 0;
+  return events_queued(source);
 }
 
 gboolean check_source(GSource* source) {
-  return XPending(reinterpret_cast<XConnectionSource*>(source)->native->display) > 0;
+  const auto* x_source = reinterpret_cast<XConnectionSource*>(source);
+  return (g_source_query_unix_fd(source, x_source->fd_tag) & G_IO_IN) != 0 || events_queued(source);
 }
 
 gboolean dispatch_source(GSource* source, GSourceFunc, gpointer) {
@@ -169,16 +182,35 @@ X11HotKeys::~X11HotKeys() {
 void X11HotKeys::attach_to_main_context() {
   if (native_->source != nullptr) return;
   GSource* source = g_source_new(&x_connection_source_funcs, sizeof(XConnectionSource));
-  reinterpret_cast<XConnectionSource*>(source)->native = native_.get();
-  g_source_add_unix_fd(source, ConnectionNumber(native_->display), G_IO_IN);
+  auto* x_source = reinterpret_cast<XConnectionSource*>(source);
+  x_source->native = native_.get();
+  x_source->fd_tag = g_source_add_unix_fd(source, ConnectionNumber(native_->display), G_IO_IN);
   g_source_set_name(source, "quillory X11 hot keys");
+  native_->take_in_read_events();
   g_source_attach(source, nullptr);
   native_->source = source;
 }
 
 void X11HotKeys::dispatch_pending() { native_->dispatch_pending(); }
 
+namespace {
+
+// Takes in the events that a method's round trips read, whichever way the method returns.
+class TakeInReadEvents {
+ public:
+  explicit TakeInReadEvents(const X11HotKeys::Native& native) : native_(native) {}
+  ~TakeInReadEvents() { native_.take_in_read_events(); }
+  TakeInReadEvents(const TakeInReadEvents&) = delete;
+  TakeInReadEvents& operator=(const TakeInReadEvents&) = delete;
+
+ private:
+  const X11HotKeys::Native& native_;
+};
+
+}  // namespace
+
 Result<Unit> X11HotKeys::grab(const HotKey& hot_key) {
+  const TakeInReadEvents take_in(*native_);
   Display* display = native_->display;
   const KeySym keysym = XStringToKeysym(hot_key.keysym.c_str());
   const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
@@ -208,6 +240,7 @@ void X11HotKeys::ungrab(const HotKey& hot_key) {
       std::find_if(grabs.begin(), grabs.end(), [&](const Grab& g) { return g.hot_key == hot_key; });
   if (grab == grabs.end()) return;
   {
+    const TakeInReadEvents take_in(*native_);
     XErrorTrap trap(native_->display);
     native_->set_grabbed(grab->keycode, grab->modifiers, false);
   }
