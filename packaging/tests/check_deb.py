@@ -43,7 +43,8 @@ def field_checks(deb, version):
     # dpkg-shlibdeps turns the program's libraries into these; a hand-written list would not
     # carry the versions.
     depends = [d.strip() for d in fields["Depends"].split(",")]
-    for package in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0"):
+    # libcurl4 is opened at run time and named by hand, with the version built against.
+    for package in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libcurl4"):
         if not any(re.match(rf"{re.escape(package)}( \(>= [^)]+\))?$", d) for d in depends):
             problems.append(f"Depends lacks {package}: {fields['Depends']!r}")
     if not any("(>=" in d for d in depends):

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
+#include "services/http/curl_library.hpp"
 #include "services/http/http_errors.hpp"
 #include "services/paths/io_error.hpp"
 
@@ -16,21 +16,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  const CurlLibrary* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
-void initialise_curl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // What the callbacks collect during one exchange.
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   CURL* easy = nullptr;
   RawResponse response;
   std::string status_line;  // of the last response head, the proxy's included
@@ -86,7 +84,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto* transfer = static_cast<Transfer*>(user);
   curl_off_t connected = 0;
-  curl_easy_getinfo(transfer->easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
+  transfer->curl->easy_getinfo(transfer->easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
   if (connected == 0 || down != transfer->last_down || up != transfer->last_up) {
     transfer->last_down = down;
     transfer->last_up = up;
@@ -118,12 +116,12 @@ std::string proxy_status(const Transfer& transfer, long code) {
 }
 
 Error failure(CURLcode code, const char* message, const Transfer& transfer) {
-  std::string detail = message[0] != '\0' ? std::string(message) : std::string(curl_easy_strerror(code));
+  std::string detail = message[0] != '\0' ? std::string(message) : std::string(transfer.curl->easy_strerror(code));
   long connect_code = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+  transfer.curl->easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
   if (connect_code >= 300) return network_error(NetworkFailure::ProxyConnect, proxy_status(transfer, connect_code));
   long os_errno = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &os_errno);
+  transfer.curl->easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &os_errno);
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
       return network_error(NetworkFailure::Io, timed_out_text());
@@ -176,8 +174,9 @@ std::string header_line(const std::string& name, const std::string& value) {
   return value.empty() ? name + ";" : name + ": " + value;
 }
 
+// The list's deleter carries the library that appends to it as well.
 bool append(HeaderList& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  curl_slist* grown = list.get_deleter().curl->slist_append(list.get(), line.c_str());
   if (grown == nullptr) return false;
   (void)list.release();
   list.reset(grown);
@@ -186,10 +185,11 @@ bool append(HeaderList& list, const std::string& line) {
 
 }  // namespace
 
-CurlTransport::CurlTransport(TransportSettings settings) : settings_(std::move(settings)) { initialise_curl(); }
+CurlTransport::CurlTransport(TransportSettings settings) : settings_(std::move(settings)) {}
 
 std::string CurlTransport::product_token() {
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  const auto curl = curl_library();
+  const curl_version_info_data* info = curl ? (*curl)->version_info(CURLVERSION_NOW) : nullptr;
   return std::string("libcurl/") + (info != nullptr && info->version != nullptr ? info->version : "0");
 }
 
@@ -201,10 +201,14 @@ std::optional<std::string> CurlTransport::env(std::string_view name) const {
 }
 
 Result<RawResponse> CurlTransport::exchange(const Exchange& exchange) const {
-  EasyHandle easy(curl_easy_init());
+  const auto loaded = curl_library();
+  if (!loaded) return network_error(NetworkFailure::Io, loaded.error());
+  const CurlLibrary& curl = **loaded;
+  EasyHandle easy(curl.easy_init(), EasyDeleter{&curl});
   if (!easy) return network_error(NetworkFailure::Io, "the HTTP client could not be set up");
   CURL* h = easy.get();
   Transfer transfer;
+  transfer.curl = &curl;
   transfer.easy = h;
   transfer.read_limit = exchange.read_limit;
   char message[CURL_ERROR_SIZE] = {};
@@ -212,7 +216,7 @@ Result<RawResponse> CurlTransport::exchange(const Exchange& exchange) const {
   // The header block goes out exactly as planned. libcurl writes its own "Host", "Accept",
   // "Expect" and proxy headers with capitals unless told otherwise: an empty "Name:" entry
   // suppresses one, and a cleared "Host:" first lets the lower-case "host" line through.
-  HeaderList headers;
+  HeaderList headers(nullptr, ListDeleter{&curl});
   bool appended = append(headers, "Host:") && append(headers, "Expect:") && append(headers, "Proxy-Connection:");
   bool has_content_type = false;
   if (exchange.headers != nullptr) {
@@ -244,53 +248,53 @@ Result<RawResponse> CurlTransport::exchange(const Exchange& exchange) const {
     if (left < connect_limit) connect_limit = left;
   }
 
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
-  curl_easy_setopt(h, CURLOPT_URL, exchange.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, message);
+  curl.easy_setopt(h, CURLOPT_URL, exchange.url.c_str());
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl.easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  curl.easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   // Turns on decoding; the header itself is the lower-case one of the header block.
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, clamp_ms(connect_limit));
-  if (overall) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, clamp_ms(*overall));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (settings_.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings_.ca_file->c_str());
-  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(h, CURLOPT_NOPROXY, no_proxy.c_str());
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, clamp_ms(connect_limit));
+  if (overall) curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, clamp_ms(*overall));
+  curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (settings_.ca_file) curl.easy_setopt(h, CURLOPT_CAINFO, settings_.ca_file->c_str());
+  curl.easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  curl.easy_setopt(h, CURLOPT_NOPROXY, no_proxy.c_str());
+  curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl.easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl.easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
 
   const std::string& method = exchange.method;
   if (exchange.body != nullptr) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(exchange.body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, exchange.body->data());
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(exchange.body->size()));
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, exchange.body->data());
+    if (method != "POST") curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    if (method != "GET") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    if (method != "GET") curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = curl.easy_perform(h);
   if (code != CURLE_OK) return failure(code, message, transfer);
 
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   transfer.response.status = static_cast<std::uint16_t>(status);
   char* redirect = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr) {
+  if (curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr) {
     transfer.response.redirect_url = std::string(redirect);
   }
   return std::move(transfer.response);
