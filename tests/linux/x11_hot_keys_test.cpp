@@ -172,6 +172,23 @@ TEST_F(X11HotKeysTest, HeldKeyDeliversEveryRepeatedPress) {
   EXPECT_EQ(presses_, (std::vector<HotKey>{hot_key, hot_key, hot_key}));
 }
 
+// The press reaches the connection while a grab waits for the server's answer, so that round
+// trip reads it from the socket: the socket shows nothing afterwards, and the main loop must
+// find the press among the events already read, without any further input to wake it.
+TEST_F(X11HotKeysTest, PressReadDuringAGrabIsDeliveredWithoutFurtherInput) {
+  const HotKey hot_key{11, kCtrlShift, "m"};
+  grab_ok(hot_key);
+  presses_.clear();
+  type({XK_Control_L, XK_Shift_L}, XK_m);
+  grab_ok(HotKey{12, kCtrlShift, "n"});
+  bool gave_up = false;
+  const guint deadline = g_timeout_add_seconds(
+      5, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &gave_up);
+  while (presses_.empty() && !gave_up) g_main_context_iteration(nullptr, TRUE);
+  if (!gave_up) g_source_remove(deadline);
+  EXPECT_EQ(presses_, std::vector<HotKey>{hot_key});
+}
+
 TEST_F(X11HotKeysTest, OtherModifiersAndReleasedGrabsDeliverNothing) {
   const HotKey released{9, kCtrl, "j"};
   grab_ok(released);
