@@ -70,23 +70,43 @@ TaskPool::LongWait::~LongWait() {
 }
 
 void TaskPool::spawn(Task task) {
+  bool wake = false;
   {
     std::lock_guard lock(queue_mutex_);
     queue_.push_back(std::move(task));
+    wake = claim_wake();
   }
-  queue_ready_.notify_one();
+  if (wake) queue_ready_.notify_one();
+}
+
+// One sleeping worker is woken at a time: a burst of tasks from the UI thread costs it one
+// wake-up, and the worker that takes the first task wakes the next if more are waiting.
+bool TaskPool::claim_wake() {
+  if (sleeping_ == 0 || wake_pending_) return false;
+  wake_pending_ = true;
+  return true;
 }
 
 void TaskPool::work() {
   while (true) {
     Task task;
+    bool wake = false;
     {
       std::unique_lock lock(queue_mutex_);
-      queue_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      // A woken worker may find its task taken by one that was awake already; either way the
+      // wake it was sent is spent.
+      while (!stopping_ && queue_.empty()) {
+        ++sleeping_;
+        queue_ready_.wait(lock);
+        --sleeping_;
+        wake_pending_ = false;
+      }
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();
+      if (!queue_.empty()) wake = claim_wake();
     }
+    if (wake) queue_ready_.notify_one();
     run_guarded(task);
   }
 }

@@ -45,6 +45,7 @@ class TaskPool {
  private:
   void work();
   void start_worker();
+  bool claim_wake();  // with queue_mutex_ held
 
   std::mutex queue_mutex_;
   std::condition_variable queue_ready_;
@@ -54,6 +55,8 @@ class TaskPool {
   std::vector<std::thread> workers_;
   unsigned free_workers_wanted_ = 0;
   unsigned long_waits_ = 0;
+  unsigned sleeping_ = 0;      // workers waiting for a task
+  bool wake_pending_ = false;  // one of them has been woken and has not taken its task yet
 };
 
 }  // namespace quillory
