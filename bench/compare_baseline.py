@@ -5,8 +5,8 @@ Three programs, run in turn within every repetition: the bare host answering by 
 script ("baseline"), the bare host answering through the message's reply ("baseline-reply"),
 and Quillory. Measures, for each: 10,000 sequential round trips (App getAppName for Quillory,
 the same answer echoed by the bare host), 1,000 and 10,000 requests in flight at once, the
-time from process start to the page's load notice, and peak memory (VmHWM of the program and
-of the engine's helper processes). Then moves a 10 MB byte array as JSON text both ways:
+time from process start to the page's load notice, the CPU time both processes spend per
+request, and peak memory (VmHWM of the program and of the engine's helper processes). Then moves a 10 MB byte array as JSON text both ways:
 Quillory's Fs "readFile" and "writeFile" of a file dropped on its window, the bare host giving
 back and taking the same text. Ratios are taken within one repetition (Quillory's figure over
 each bare host's of the same repetition) and summarised as min/median/max over repetitions.
@@ -78,6 +78,19 @@ def helpers_hwm_kib(pid):
     return total
 
 
+def cpu_seconds(pid):
+    """CPU time (user and system) used so far by pid and the processes it started."""
+    ticks = 0
+    for process in [pid] + descendants(pid):
+        try:
+            with open(f"/proc/{process}/stat") as f:
+                fields = f.read().rpartition(")")[2].split()
+        except OSError:
+            continue
+        ticks += int(fields[11]) + int(fields[12])  # utime, stime
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
 def measure_once(name, argv, desktop, site, title, timeout):
     site.reports.clear()
     log_dir = tempfile.mkdtemp(prefix=f"quillory-bench-{name}-")
@@ -87,6 +100,7 @@ def measure_once(name, argv, desktop, site, title, timeout):
         program.start()
         notice = site.reports.wait_for("loaded", timeout=60)
         loaded = time.monotonic() - started
+        cpu_at_load = cpu_seconds(program.process.pid)
         if notice["data"]["host"] != name:
             raise RuntimeError(f"{name}: the page found the {notice['data']['host']} channel")
         try:
@@ -95,12 +109,17 @@ def measure_once(name, argv, desktop, site, title, timeout):
             errors = site.reports.all("error")
             raise RuntimeError(f"{name}: no results; page errors: {errors}; "
                                f"stderr: {program.stderr_text()[-2000:]}") from None
+        cpu = cpu_seconds(program.process.pid) - cpu_at_load
         main_hwm = program.vm_hwm_kib()
         helpers_hwm = helpers_hwm_kib(program.process.pid)
+    requests = results["warmup"] + results["sequential"] + sum(int(n) for n in results["bursts"])
     return {
         "sequential round trip (us)": results["sequentialMs"] * 1000 / results["sequential"],
         **{f"{int(count):,} in flight at once, total (ms)": ms for count, ms in results["bursts"].items()},
         "start to page load (ms)": loaded * 1000,
+        # Less exposed to the machine's other load than the times: what each request costs
+        # both processes together, on every core, from the page's load to its last answer.
+        "CPU per request, program and engine (us)": cpu * 1e6 / requests,
         "peak memory, program (MiB)": main_hwm / 1024,
         "peak memory, engine helpers (MiB)": helpers_hwm / 1024,
     }
