@@ -292,6 +292,9 @@ def main():
                            "Quillory baseline"),
         "quillory": ([os.path.abspath(args.quillory)], "Quillory"),
     }
+    unknown = [name for name in args.hosts.split(",") if name not in programs]
+    if unknown:
+        parser.error(f"--hosts: unknown {', '.join(unknown)}; the hosts are {', '.join(programs)}")
     programs = {name: programs[name] for name in args.hosts.split(",")}
     figures = {name: [] for name in programs}
     file_figures = {name: [] for name in programs}
