@@ -46,21 +46,25 @@ std::string channel_world_script() {
                         {"handler_name", TemplateSlot::Kind::Script, json::quote(names.handler)}});
 }
 
-std::string origin_guarded_script(std::string_view origin, std::string_view script) {
-  std::string out = "if (window[" + json::quote(channel_names().origin_key) + "] === " + json::quote(origin) + ") {\n";
-  out.reserve(out.size() + script.size() + 2);
+std::string guarded_script(std::string_view origin, std::string_view replies_sent, std::string_view script) {
+  // Built in one piece: an answer's script can be tens of megabytes, and every copy of it here
+  // is one more pass over fresh memory on the UI thread.
+  std::string origin_check = "if (window[" + json::quote(channel_names().origin_key) + "] === " + json::quote(origin) + ") {\n";
+  std::string order_call;
+  if (!replies_sent.empty()) {
+    order_call = "window[" + json::quote(channel_names().order_key) + "](";
+    order_call += replies_sent;
+    order_call += ", function () {\n";
+  }
+  constexpr std::string_view kOrderEnd = "\n})";
+  constexpr std::string_view kOriginEnd = "\n}";
+  std::string out;
+  out.reserve(origin_check.size() + order_call.size() + script.size() + kOrderEnd.size() + kOriginEnd.size());
+  out += origin_check;
+  out += order_call;
   out += script;
-  out += "\n}";
-  return out;
-}
-
-std::string reply_ordered_script(std::string_view replies_sent, std::string_view script) {
-  std::string out = "window[" + json::quote(channel_names().order_key) + "](";
-  out += replies_sent;
-  out += ", function () {\n";
-  out.reserve(out.size() + script.size() + 4);
-  out += script;
-  out += "\n})";
+  if (!order_call.empty()) out += kOrderEnd;
+  out += kOriginEnd;
   return out;
 }
 

@@ -30,12 +30,11 @@ std::string channel_page_script();
 // is still the frame's, and reports mouse presses and moves.
 std::string channel_world_script();
 // Any thread. A script that runs `script` only when the document it meets has the origin
-// `origin` (the origin the page scripts kept for it, which its own scripts cannot change).
-std::string origin_guarded_script(std::string_view origin, std::string_view script);
-// Any thread. A script that runs `script` once the document it meets has been handed over as
-// many replies as `replies_sent` names for that document's key (a JSON object of counts, none
-// for a document it does not name).
-std::string reply_ordered_script(std::string_view replies_sent, std::string_view script);
+// `origin` (the origin the page scripts kept for it, which its own scripts cannot change), and,
+// unless `replies_sent` is empty, only once that document has been handed over as many replies
+// as `replies_sent` names for its key (a JSON object of counts, none for a document it does not
+// name).
+std::string guarded_script(std::string_view origin, std::string_view replies_sent, std::string_view script);
 // Any thread. A script for the top document that runs `script` in the subframe whose marker is
 // `frame`, with `window`, `JSON` and `console` naming that frame's own; nothing happens when no
 // frame of the top document's origin carries the marker.
