@@ -6,10 +6,11 @@ script ("baseline"), the bare host answering through the message's reply ("basel
 and Quillory. Measures, for each: 10,000 sequential round trips (App getAppName for Quillory,
 the same answer echoed by the bare host), 1,000 and 10,000 requests in flight at once, the
 time from process start to the page's load notice, the CPU time both processes spend per
-request, and peak memory (VmHWM of the program and of the engine's helper processes). Then moves a 10 MB byte array as JSON text both ways:
-Quillory's Fs "readFile" and "writeFile" of a file dropped on its window, the bare host giving
-back and taking the same text. Ratios are taken within one repetition (Quillory's figure over
-each bare host's of the same repetition) and summarised as min/median/max over repetitions.
+request, and peak memory (VmHWM of the program and of the engine's helper processes). Then
+moves a 10 MB byte array as JSON text both ways: Quillory's Fs "readFile" and "writeFile" of
+a file dropped on its window, the bare host giving back and taking the same text. Ratios are
+taken within one repetition (Quillory's figure over each bare host's of the same repetition)
+and summarised as min/median/max over repetitions.
 
 With --only memory, moves one large file (50 MB by default) through Quillory alone, read once
 and written back once, and prints the program's resident memory before (after a 1 MB warm-up
@@ -292,10 +293,11 @@ def main():
                            "Quillory baseline"),
         "quillory": ([os.path.abspath(args.quillory)], "Quillory"),
     }
-    unknown = [name for name in args.hosts.split(",") if name not in programs]
+    hosts = args.hosts.split(",")
+    unknown = [name for name in hosts if name not in programs]
     if unknown:
         parser.error(f"--hosts: unknown {', '.join(unknown)}; the hosts are {', '.join(programs)}")
-    programs = {name: programs[name] for name in args.hosts.split(",")}
+    programs = {name: programs[name] for name in hosts}
     figures = {name: [] for name in programs}
     file_figures = {name: [] for name in programs}
     http_figures = []

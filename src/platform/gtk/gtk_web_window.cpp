@@ -197,8 +197,8 @@ void GtkWebWindow::evaluate_script(const std::string& script) {
   // A reload, or another page of the same origin, still runs them.
   // A reply already sent can reach the page after this script, so the page holds the script
   // back until it has handed over every reply sent before it.
-  const std::string guarded =
-      guarded_script(origin_, replies_sent_->empty() ? std::string() : replies_sent_->json(), script);
+  const std::string_view replies_sent = replies_sent_->empty() ? std::string_view() : replies_sent_->json();
+  const std::string guarded = guarded_script(origin_, replies_sent, script);
   webkit_web_view_evaluate_javascript(view_.get(), guarded.data(), static_cast<gssize>(guarded.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }
