@@ -6,7 +6,11 @@ script ("baseline"), the bare host answering through the message's reply ("basel
 and Quillory. Measures, for each: 10,000 sequential round trips (App getAppName for Quillory,
 the same answer echoed by the bare host), 1,000 and 10,000 requests in flight at once, the
 time from process start to the page's load notice, the CPU time both processes spend per
-request, and peak memory (VmHWM of the program and of the engine's helper processes). Then
+request, and peak memory (VmHWM of the program and of the engine's helper processes). Quillory
+then runs the same requests once more with two permanent callbacks ("fixed callbacks") instead
+of the two that the page's request code defines and deletes on `window` per request, which
+leaves the channel's and the host's part; the bare hosts have no such code, so their figures
+stand for both. Then
 moves a 10 MB byte array as JSON text both ways: Quillory's Fs "readFile" and "writeFile" of
 a file dropped on its window, the bare host giving back and taking the same text. Ratios are
 taken within one repetition (Quillory's figure over each bare host's of the same repetition)
@@ -113,10 +117,16 @@ def measure_once(name, argv, desktop, site, title, timeout):
         cpu = cpu_seconds(program.process.pid) - cpu_at_load
         main_hwm = program.vm_hwm_kib()
         helpers_hwm = helpers_hwm_kib(program.process.pid)
+        # The bare hosts have no request code to leave out: their figures stand for both.
+        fixed = results
+        if name == "quillory":
+            fixed = wait_results(site, program, "fixed-callback-results", timeout, name)
     requests = results["warmup"] + results["sequential"] + sum(int(n) for n in results["bursts"])
     return {
         "sequential round trip (us)": results["sequentialMs"] * 1000 / results["sequential"],
         **{f"{int(count):,} in flight at once, total (ms)": ms for count, ms in results["bursts"].items()},
+        "sequential, fixed callbacks (us)": fixed["sequentialMs"] * 1000 / fixed["sequential"],
+        **{f"{int(count):,} in flight, fixed callbacks (ms)": ms for count, ms in fixed["bursts"].items()},
         "start to page load (ms)": loaded * 1000,
         # Less exposed to the machine's other load than the times: what each request costs
         # both processes together, on every core, from the page's load to its last answer.
