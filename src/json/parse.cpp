@@ -3,7 +3,9 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -65,10 +67,35 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 // fraction, exponent or leading zero). Anything else is left to the general reader.
 std::optional<std::vector<std::uint8_t>> scan_byte_array(std::string_view raw) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(raw.size() / 3 + 1);
+  // Room for the most elements the text can hold ("n," each): address space only, until written.
+  bytes.reserve(raw.size() / 2 + 1);
   const char* p = raw.data();
   const char* end = p + raw.size();
   if (p == end || *p++ != '[') return std::nullopt;
+  // JSON.stringify writes arrays without white space. While elements are "n," with one to three
+  // plain digits, four bytes at a time are read without a branch on the number's length (random
+  // bytes would mispredict it on every element). Anything else, the last element included, goes
+  // to the careful loop below from the element's start.
+  while (end - p >= 4) {
+    // The first character in the lowest byte, on any machine; compilers make it one load.
+    const auto byte = [p](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i); };
+    const std::uint32_t word = byte(0) | byte(1) | byte(2) | byte(3);
+    // The first comma: the lowest zero byte of word ^ ",,,,".
+    const std::uint32_t commas = word ^ 0x2C2C2C2Cu;
+    const std::uint32_t zero_bytes = (commas - 0x01010101u) & ~commas & 0x80808080u;
+    const int length = zero_bytes == 0 ? 0 : std::countr_zero(zero_bytes) / 8;
+    if (length == 0) break;
+    const std::uint32_t keep = (std::uint32_t{1} << (8 * length)) - 1;
+    const std::uint32_t values = (word - 0x30303030u) & keep;
+    // Each kept byte is a digit when its value and its value plus 6 both stay below 16.
+    if ((values & 0xF0F0F0F0u) != 0 || ((values + 0x06060606u) & 0xF0F0F0F0u) != 0) break;
+    if (length > 1 && (values & 0xFFu) == 0) break;  // a leading zero
+    const std::uint32_t aligned = values << (8 * (3 - length));
+    const std::uint32_t number = (aligned & 0xFFu) * 100 + ((aligned >> 8) & 0xFFu) * 10 + ((aligned >> 16) & 0xFFu);
+    if (number > 255) break;
+    bytes.push_back(static_cast<std::uint8_t>(number));
+    p += length + 1;
+  }
   while (true) {
     while (p < end && is_space(*p)) ++p;
     if (p == end || *p < '0' || *p > '9') return std::nullopt;
@@ -258,7 +285,12 @@ class Builder {
     simdjson::padded_string copy(raw);
     od::document doc;
     check(nested_parser.iterate(copy).get(doc));
-    return Builder(false, depth - 1).root(doc);
+    Value read = Builder(false, depth - 1).root(doc);
+    // The reader stops early, without an error, at a malformed element ("[1,]", "[1 2]"); the
+    // whole document's check for trailing text does not see into this copy, so it is made here.
+    const char* rest = nullptr;
+    if (!doc.current_location().get(rest)) throw Failure{simdjson::TAPE_ERROR};
+    return read;
   }
 
   // Byte arrays stay packed while every element so far is an integer from 0 to 255; the first

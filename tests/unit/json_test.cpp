@@ -36,6 +36,24 @@ TEST(JsonParse, PacksByteArraysAndUnpacksMixedOnes) {
   EXPECT_EQ(to_text(*mixed), R"([0,1,256,"x",2])");
 }
 
+TEST(JsonParse, PacksLongByteArraysOfEveryValue) {
+  // Every value, in runs whose lengths of one, two and three digits follow each other in
+  // every order, as file contents arrive.
+  std::vector<std::uint8_t> bytes;
+  for (int round = 0; round < 7; ++round) {
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<std::uint8_t>((value * 37 + round * 11) & 255));
+  }
+  std::string text = R"({"contents":)";
+  append_bytes(text, bytes);
+  text += "}";
+  auto parsed = parse(text);
+  ASSERT_TRUE(parsed) << parsed.error();
+  const Value* contents = parsed->find("contents");
+  ASSERT_NE(contents, nullptr);
+  ASSERT_EQ(contents->kind(), Value::Kind::Bytes);
+  EXPECT_EQ(contents->as_bytes().data, bytes);
+}
+
 TEST(JsonParse, ReadsNumericArraysWhateverTheyHold) {
   struct Case {
     std::string_view text;
@@ -50,14 +68,27 @@ TEST(JsonParse, ReadsNumericArraysWhateverTheyHold) {
            {"[1e2,3]", Value::Kind::Array, "[100.0,3]"},
            {"[0,[1,2],\"x\"]", Value::Kind::Array, "[0,[1,2],\"x\"]"},
            {"{\"a\":[7,8],\"b\":[9]}", Value::Kind::Object, "{\"a\":[7,8],\"b\":[9]}"},
+           // Elements that are not plain bytes after a run of plain ones.
+           {"[1,22,255,0,7,100,256,3]", Value::Kind::Array, "[1,22,255,0,7,100,256,3]"},
+           {"[1,22,255,-1,5]", Value::Kind::Array, "[1,22,255,-1,5]"},
+           {"[10,200,3.5,1]", Value::Kind::Array, "[10,200,3.5,1]"},
+           {"[1,2,1000,3]", Value::Kind::Array, "[1,2,1000,3]"},
+           {"[1,2,\"ab\",3]", Value::Kind::Array, "[1,2,\"ab\",3]"},
+           {"[5,6,7 ,8,9, 10]", Value::Kind::Bytes, "[5,6,7,8,9,10]"},
        }) {
     auto parsed = parse(c.text);
     ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
     EXPECT_EQ(parsed->kind(), c.kind) << c.text;
     EXPECT_EQ(to_text(*parsed), c.compact) << c.text;
+    // Inside an object, as in a request, arrays of digits are read by their own scan first.
+    auto nested = parse("{\"a\":" + std::string(c.text) + "}");
+    ASSERT_TRUE(nested) << c.text << ": " << nested.error();
+    EXPECT_EQ(nested->find("a")->kind(), c.kind) << c.text;
+    EXPECT_EQ(to_text(*nested), "{\"a\":" + std::string(c.compact) + "}") << c.text;
   }
-  for (std::string_view bad : {"[01]", "[1,tru]", "[1,]", "[1 2]", "[1,2"}) {
+  for (std::string_view bad : {"[01]", "[1,tru]", "[1,]", "[1 2]", "[1,2", "[1,22,255,07,1]", "[1,22,,3]"}) {
     EXPECT_FALSE(parse(bad)) << bad;
+    EXPECT_FALSE(parse("{\"a\":" + std::string(bad) + "}")) << bad;
   }
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += "[1,";
