@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/large_buffer.hpp"
 #include "core/allocator.hpp"
 #include "json/write.hpp"
 
@@ -32,7 +33,7 @@ bool wants_json_parse(std::string_view json_text, bool every_object = false) {
 
 std::string json_parse_form(std::string_view json_text) {
   std::string out;
-  out.reserve(json_text.size() + 16);
+  reserve_large(out, json_text.size() + 16);
   append_json_parse_form(out, json_text);
   return out;
 }
@@ -50,7 +51,7 @@ std::string answer_script(std::uint64_t id, std::string_view json_text, bool par
   std::string script;
   // Large answers are written once, straight into the script, with room for the escapes of
   // the JSON.parse form.
-  script.reserve(json_text.size() + json_text.size() / 64 + 320);
+  reserve_large(script, json_text.size() + json_text.size() / 64 + 320);
   script += "\n    if (" + callback + ") {\n      " + callback + "(";
   const std::size_t argument_start = script.size();
   if (wants_json_parse(json_text, parse_every_object)) {
@@ -70,7 +71,7 @@ std::string answer_script(std::uint64_t id, std::string_view json_text, bool par
 
 std::string reply_text(std::uint64_t id, std::string_view json_text) {
   std::string text = std::to_string(id);
-  text.reserve(text.size() + 1 + json_text.size());
+  reserve_large(text, text.size() + 1 + json_text.size());
   text += '\n';
   text += json_text;
   return text;

@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+#include "base/large_buffer.hpp"
+
 namespace quillory::json {
 namespace {
 
@@ -68,7 +70,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 std::optional<std::vector<std::uint8_t>> scan_byte_array(std::string_view raw) {
   std::vector<std::uint8_t> bytes;
   // Room for the most elements the text can hold ("n," each): address space only, until written.
-  bytes.reserve(raw.size() / 2 + 1);
+  reserve_large(bytes, raw.size() / 2 + 1);
   const char* p = raw.data();
   const char* end = p + raw.size();
   if (p == end || *p++ != '[') return std::nullopt;
@@ -373,9 +375,13 @@ Result<Value, std::string> parse(std::string_view text) {
   // One parser per thread keeps its buffers between messages.
   thread_local od::parser parser;
   const ParserBuffersBound bound(parser);
-  simdjson::padded_string padded(text);
+  // The reader wants readable padding past the text: a copy with room for it.
+  std::string padded;
+  reserve_large(padded, text.size() + simdjson::SIMDJSON_PADDING);
+  padded.append(text);
+  padded.append(simdjson::SIMDJSON_PADDING, '\0');
   od::document doc;
-  if (auto error = parser.iterate(padded).get(doc)) return describe(error);
+  if (auto error = parser.iterate(padded.data(), text.size(), padded.size()).get(doc)) return describe(error);
   try {
     Value root = Builder().root(doc);
     // Past the end of the input there is no current location; anything else is trailing.

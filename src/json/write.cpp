@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/large_buffer.hpp"
+
 namespace quillory::json {
 namespace {
 
@@ -88,6 +90,7 @@ void append_bytes(std::string& out, std::span<const std::uint8_t> bytes) {
     return;
   }
   const std::size_t start = out.size();
+  reserve_large(out, start + 1 + bytes.size() * 4);
   out.resize(start + 1 + bytes.size() * 4);
   char* p = out.data() + start;
   *p++ = '[';
@@ -144,7 +147,7 @@ std::string to_text(const Value& value) {
 
 std::string quote(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + 2);
+  reserve_large(out, text.size() + 2);
   append_string(out, text);
   return out;
 }

@@ -41,7 +41,9 @@ TEST(JsonParse, PacksLongByteArraysOfEveryValue) {
   // every order, as file contents arrive.
   std::vector<std::uint8_t> bytes;
   for (int round = 0; round < 7; ++round) {
-    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<std::uint8_t>((value * 37 + round * 11) & 255));
+    for (int value = 0; value < 256; ++value) {
+      bytes.push_back(static_cast<std::uint8_t>((value * 37 + round * 11) & 255));
+    }
   }
   std::string text = R"({"contents":)";
   append_bytes(text, bytes);

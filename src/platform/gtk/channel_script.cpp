@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/large_buffer.hpp"
 #include "bridge/event_scripts.hpp"
 #include "bridge/page_scripts.hpp"
 #include "json/write.hpp"
@@ -59,7 +60,7 @@ std::string guarded_script(std::string_view origin, std::string_view replies_sen
   constexpr std::string_view kOrderEnd = "\n})";
   constexpr std::string_view kOriginEnd = "\n}";
   std::string out;
-  out.reserve(origin_check.size() + order_call.size() + script.size() + kOrderEnd.size() + kOriginEnd.size());
+  reserve_large(out, origin_check.size() + order_call.size() + script.size() + kOrderEnd.size() + kOriginEnd.size());
   out += origin_check;
   out += order_call;
   out += script;
@@ -81,7 +82,7 @@ std::string frame_script(std::string_view frame, std::string_view script) {
   std::string suffix = wrapper.second;
   suffix.replace(suffix.find(kFrameSlot), kFrameSlot.size(), json::quote(frame));
   std::string out;
-  out.reserve(wrapper.first.size() + script.size() + suffix.size());
+  reserve_large(out, wrapper.first.size() + script.size() + suffix.size());
   out += wrapper.first;
   out += script;
   out += suffix;

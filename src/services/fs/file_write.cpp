@@ -13,6 +13,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/large_buffer.hpp"
 #include "base/unique_fd.hpp"
 #include "services/fs/write_target.hpp"
 #include "services/paths/held_path.hpp"
@@ -303,10 +304,14 @@ std::string temporary_name(std::string_view name) {
 Result<std::vector<std::uint8_t>> read_whole_fd(int fd) {
   struct stat info {};
   std::vector<std::uint8_t> bytes;
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  // Room for the size the file has now and a little more, so that reading up to the end needs
+  // no second buffer; a file that grows meanwhile gets half as much again, as often as needed.
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) reserve_large(bytes, static_cast<std::size_t>(info.st_size) + 65536);
   std::size_t size = 0;
   for (;;) {
-    if (bytes.size() - size < 65536) bytes.resize(size + std::max<std::size_t>(65536, size / 2));
+    if (bytes.size() - size < 65536) {
+      bytes.resize(std::max(bytes.capacity(), size + std::max<std::size_t>(65536, size / 2)));
+    }
     const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (got < 0) {
       if (errno == EINTR) continue;

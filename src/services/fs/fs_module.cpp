@@ -1,5 +1,6 @@
 #include "services/fs/fs_module.hpp"
 
+#include "base/large_buffer.hpp"
 #include "base/overloaded.hpp"
 #include "bridge/op_table.hpp"
 #include "services/fs/fs_ops.hpp"
@@ -90,7 +91,7 @@ Outcome run(Op& op, const FsContext& context) {
             auto bytes = read_file(context, o.path, o.options.dir);
             if (!bytes) return std::move(bytes).error();
             JsonText out;
-            out.text.reserve(bytes->size() * 4 + 2);
+            reserve_large(out.text, bytes->size() * 4 + 2);
             json::append_bytes(out.text, bytes.value());
             return out;
           },
