@@ -78,15 +78,15 @@ TEST(JsonParse, ReadsNumericArraysWhateverTheyHold) {
            {"[1,2,\"ab\",3]", Value::Kind::Array, "[1,2,\"ab\",3]"},
            {"[5,6,7 ,8,9, 10]", Value::Kind::Bytes, "[5,6,7,8,9,10]"},
        }) {
-    auto parsed = parse(c.text);
-    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
-    EXPECT_EQ(parsed->kind(), c.kind) << c.text;
-    EXPECT_EQ(to_text(*parsed), c.compact) << c.text;
-    // Inside an object, as in a request, arrays of digits are read by their own scan first.
-    auto nested = parse("{\"a\":" + std::string(c.text) + "}");
-    ASSERT_TRUE(nested) << c.text << ": " << nested.error();
-    EXPECT_EQ(nested->find("a")->kind(), c.kind) << c.text;
-    EXPECT_EQ(to_text(*nested), "{\"a\":" + std::string(c.compact) + "}") << c.text;
+    // On its own, and inside an object as in a request, where arrays of digits are read by a
+    // scan of their own first.
+    for (const bool nested : {false, true}) {
+      const std::string text = nested ? "{\"a\":" + std::string(c.text) + "}" : std::string(c.text);
+      auto parsed = parse(text);
+      ASSERT_TRUE(parsed) << text << ": " << parsed.error();
+      EXPECT_EQ((nested ? *parsed->find("a") : *parsed).kind(), c.kind) << text;
+      EXPECT_EQ(to_text(*parsed), nested ? "{\"a\":" + std::string(c.compact) + "}" : std::string(c.compact)) << text;
+    }
   }
   for (std::string_view bad : {"[01]", "[1,tru]", "[1,]", "[1 2]", "[1,2", "[1,22,255,07,1]", "[1,22,,3]"}) {
     EXPECT_FALSE(parse(bad)) << bad;
