@@ -97,9 +97,17 @@
       askTurn()
     }
   }, true)
+  // A long text goes without the lines in front of it, which go just before it in an event of
+  // their own: joined to them, the whole text would be copied once more on its way out.
+  const longText = 65536
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({
       postMessage: function (s) {
+        if (typeof s === 'string' && s.length > longText) {
+          window.dispatchEvent(new CustomEvent(__TEMPLATE_head_event__, { detail: frame + '\n' + documentKey + '\n' }))
+          window.dispatchEvent(new CustomEvent(__TEMPLATE_channel_event__, { detail: s }))
+          return
+        }
         window.dispatchEvent(
           new CustomEvent(__TEMPLATE_channel_event__, { detail: typeof s === 'string' ? frame + '\n' + documentKey + '\n' + s : s })
         )

@@ -21,11 +21,23 @@
     window.dispatchEvent(new CustomEvent(__TEMPLATE_answer_event__, { detail: answer }))
   }
   function ignore() {}
+  // The lines in front of a long text come just before it; the text is then posted apart from
+  // them, as the second of two strings.
+  var head = null
+  window.addEventListener(__TEMPLATE_head_event__, function (e) {
+    if (typeof e.detail === 'string') head = e.detail
+  }, true)
   window.addEventListener(__TEMPLATE_channel_event__, function (e) {
-    if (typeof e.detail === 'string') {
-      const origin = window.origin
-      post(origin, e.detail).then(function (answer) { handOver(origin, answer) }, ignore)
+    if (typeof e.detail !== 'string') return
+    const origin = window.origin
+    var sent
+    if (head !== null) {
+      sent = handler.postMessage([origin + '\n' + head, e.detail])
+      head = null
+    } else {
+      sent = post(origin, e.detail)
     }
+    sent.then(function (answer) { handOver(origin, answer) }, ignore)
   }, true)
   window.addEventListener('mousedown', (e) => {
     if (e.buttons === 1) post(window.origin, '\n\n__WEBVIEW_LEFT_MOUSE_DOWN__').catch(ignore)

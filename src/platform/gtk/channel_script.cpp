@@ -25,7 +25,7 @@ const ChannelNames& channel_names() {
   static const ChannelNames names{"quillory-" + events::random_uuid_v4(), "quillory" + events::random_uuid_v4(),
                                   "quillory-" + events::random_uuid_v4(), "quillory-" + events::random_uuid_v4(),
                                   "quillory-" + events::random_uuid_v4(), "quillory-" + events::random_uuid_v4(),
-                                  "quillory-" + events::random_uuid_v4()};
+                                  "quillory-" + events::random_uuid_v4(), "quillory-" + events::random_uuid_v4()};
   return names;
 }
 
@@ -33,6 +33,7 @@ std::string channel_page_script() {
   const auto& names = channel_names();
   return fill_template(resources::script_channel,
                        {{"channel_event", TemplateSlot::Kind::Script, json::quote(names.event)},
+                        {"head_event", TemplateSlot::Kind::Script, json::quote(names.head_event)},
                         {"answer_event", TemplateSlot::Kind::Script, json::quote(names.answer_event)},
                         {"frame_key", TemplateSlot::Kind::Script, json::quote(names.frame_key)},
                         {"origin_key", TemplateSlot::Kind::Script, json::quote(names.origin_key)},
@@ -43,6 +44,7 @@ std::string channel_world_script() {
   const auto& names = channel_names();
   return fill_template(resources::script_channel_world,
                        {{"channel_event", TemplateSlot::Kind::Script, json::quote(names.event)},
+                        {"head_event", TemplateSlot::Kind::Script, json::quote(names.head_event)},
                         {"answer_event", TemplateSlot::Kind::Script, json::quote(names.answer_event)},
                         {"handler_name", TemplateSlot::Kind::Script, json::quote(names.handler)}});
 }

@@ -11,6 +11,7 @@ struct ChannelNames {
   std::string world;      // the script world of the sending half
   std::string handler;    // the message handler, registered in that world only
   std::string event;      // the DOM event that carries a message from the page to that world
+  std::string head_event;    // the DOM event that carries the lines in front of a long message's text
   std::string answer_event;  // the DOM event that carries a reply from that world to the page
   std::string frame_key;   // the property of a subframe's window that holds its marker
   std::string origin_key;  // the property of every window that holds its document's origin
@@ -21,11 +22,12 @@ struct ChannelNames {
 const ChannelNames& channel_names();
 // The page's half, run in every frame: keeps the document's origin, defines `window.ipc`,
 // which prefixes each message with the frame's marker (empty in the top document) and the
-// document's key, a line each, and hands each answer that came back as a reply to the page's
-// callback for it.
+// document's key, a line each (sent just before a long text instead, in an event of their own),
+// and hands each answer that came back as a reply to the page's callback for it.
 std::string channel_page_script();
 // The sending half, run in the world `channel_names().world` of every frame: posts each
-// message as the document's origin, a line break, the frame marker, a line break and the text,
+// message as the document's origin, a line break, the frame marker, a line break, the document's
+// key, a line break and the text (a long text as a second string, after the rest),
 // passes the text of each message's reply to the page's half while the document that posted it
 // is still the frame's, and reports mouse presses and moves.
 std::string channel_world_script();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/gtk/channel_script.hpp"
+#include "platform/gtk/g_object_ptr.hpp"
 #include "platform/gtk/gtk_message_reply.hpp"
 #include "platform/gtk/gtk_script_dialogs.hpp"
 #include "platform/gtk/uri_schemes_gtk.hpp"
@@ -16,6 +17,13 @@ namespace {
 
 constexpr std::string_view kLeftMouseDown = "__WEBVIEW_LEFT_MOUSE_DOWN__";
 constexpr std::string_view kMouseMove = "__WEBVIEW_MOUSE_MOVE__";
+
+// The whole text with its length: a NUL inside a message is part of it, not its end.
+std::string_view bytes_view(GBytes* bytes) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  return data == nullptr ? std::string_view() : std::string_view(data, size);
+}
 
 int whole_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
@@ -249,25 +257,34 @@ gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* va
                                          gpointer self) {
   // Messages left without an answer get the engine's own empty reply when the signal is over.
   auto* owner = static_cast<GtkWebWindow*>(self);
-  if (owner->destroyed_ || !jsc_value_is_string(value)) return TRUE;
-  // The whole text with its length: a NUL inside a message is part of it, not its end.
-  const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
-  if (!bytes) return TRUE;
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  const std::string_view message(data == nullptr ? "" : data, data == nullptr ? 0 : size);
+  if (owner->destroyed_) return TRUE;
   // The sending script puts the origin of its document, the frame marker and the document's key
-  // first, each on a line of its own.
+  // first, each on a line of its own, then the text. A long text comes apart, as the second of
+  // two strings, so that the page never copies it into one joined with the lines before it.
+  GBytesPtr head_bytes;
+  GBytesPtr text_bytes;
+  if (jsc_value_is_string(value)) {
+    head_bytes.reset(jsc_value_to_string_as_bytes(value));
+  } else if (jsc_value_is_array(value)) {
+    const auto head = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(value, 0));
+    const auto long_text = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(value, 1));
+    if (!jsc_value_is_string(head.get()) || !jsc_value_is_string(long_text.get())) return TRUE;
+    head_bytes.reset(jsc_value_to_string_as_bytes(head.get()));
+    text_bytes.reset(jsc_value_to_string_as_bytes(long_text.get()));
+    if (!text_bytes) return TRUE;
+  }
+  if (!head_bytes) return TRUE;
   std::string_view fields[3];
-  std::string_view rest = message;
+  std::string_view rest = bytes_view(head_bytes.get());
   for (auto& field : fields) {
     const auto end = rest.find('\n');
     if (end == std::string_view::npos) return TRUE;
     field = rest.substr(0, end);
     rest.remove_prefix(end + 1);
   }
+  if (text_bytes && !rest.empty()) return TRUE;
   const auto [origin, frame, document] = fields;
-  const std::string_view text = rest;
+  const std::string_view text = text_bytes ? bytes_view(text_bytes.get()) : rest;
   if (text == kLeftMouseDown || text == kMouseMove) {
     if (owner->control_) owner->control_->handle_pointer_message(text == kLeftMouseDown);
     return TRUE;

@@ -38,6 +38,11 @@ def requests_answered_and_rejected(ctx):
                 "application command and page-load notice stay unanswered")
     check_equal(observed["callbacksOfUnanswered"], 4,
                 "callback functions kept by the two unanswered requests")
+    long = observed["long"]
+    check_equal(long["emit"], {"ok": True, "value": None}, "answer to a long message")
+    check_equal(long["echoedWhole"], True, f"long payload echoed whole ({long['echoedLength']} characters back)")
+    if not (len(long["consoleErrors"]) == 1 and long["consoleErrors"][0].startswith("JSON error: ")):
+        raise AssertionError(f"console errors for a long text that is no JSON: {long['consoleErrors']!r}")
     nul = observed["nul"]
     check_equal(nul["answers"], [], "answers to an envelope followed by a NUL and more text")
     if not (len(nul["consoleErrors"]) == 1 and nul["consoleErrors"][0].startswith("JSON error: ")):
