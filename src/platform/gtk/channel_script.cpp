@@ -52,7 +52,8 @@ std::string channel_world_script() {
 std::string guarded_script(std::string_view origin, std::string_view replies_sent, std::string_view script) {
   // Built in one piece: an answer's script can be tens of megabytes, and every copy of it here
   // is one more pass over fresh memory on the UI thread.
-  std::string origin_check = "if (window[" + json::quote(channel_names().origin_key) + "] === " + json::quote(origin) + ") {\n";
+  std::string origin_check =
+      "if (window[" + json::quote(channel_names().origin_key) + "] === " + json::quote(origin) + ") {\n";
   std::string order_call;
   if (!replies_sent.empty()) {
     order_call = "window[" + json::quote(channel_names().order_key) + "](";

@@ -1,6 +1,5 @@
 #include "services/fs/fs_module.hpp"
 
-#include "base/large_buffer.hpp"
 #include "base/overloaded.hpp"
 #include "bridge/op_table.hpp"
 #include "services/fs/fs_ops.hpp"
@@ -91,7 +90,6 @@ Outcome run(Op& op, const FsContext& context) {
             auto bytes = read_file(context, o.path, o.options.dir);
             if (!bytes) return std::move(bytes).error();
             JsonText out;
-            reserve_large(out.text, bytes->size() * 4 + 2);
             json::append_bytes(out.text, bytes.value());
             return out;
           },
