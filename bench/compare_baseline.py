@@ -10,7 +10,8 @@ request, and peak memory (VmHWM of the program and of the engine's helper proces
 then runs the same requests once more with two permanent callbacks ("fixed callbacks") instead
 of the two that the page's request code defines and deletes on `window` per request, which
 leaves the channel's and the host's part; the bare hosts have no such code, so their figures
-stand for both. Then moves a 10 MB byte array as JSON text both ways: Quillory's Fs "readFile"
+stand for both. Every page also times its own request code alone, each request made and settled
+as the page does it but answered at once from a microtask instead of sent. Then moves a 10 MB byte array as JSON text both ways: Quillory's Fs "readFile"
 and "writeFile" of a file dropped on its window, the bare host giving back and taking the same
 text. Ratios are taken within one repetition (Quillory's figure over each bare host's of the
 same repetition) and summarised as min/median/max over repetitions.
@@ -120,12 +121,14 @@ def measure_once(name, argv, desktop, site, title, timeout):
         fixed = results
         if name == "quillory":
             fixed = wait_results(site, program, "fixed-callback-results", timeout, name)
+        code = wait_results(site, program, "request-code-results", timeout, name)
     requests = results["warmup"] + results["sequential"] + sum(int(n) for n in results["bursts"])
     return {
         "sequential round trip (us)": results["sequentialMs"] * 1000 / results["sequential"],
         **{f"{int(count):,} in flight at once, total (ms)": ms for count, ms in results["bursts"].items()},
         "sequential, fixed callbacks (us)": fixed["sequentialMs"] * 1000 / fixed["sequential"],
         **{f"{int(count):,} in flight, fixed callbacks (ms)": ms for count, ms in fixed["bursts"].items()},
+        "page's request code alone (us)": code["sequentialMs"] * 1000 / code["sequential"],
         "start to page load (ms)": loaded * 1000,
         # Less exposed to the machine's other load than the times: what each request costs
         # both processes together, on every core, from the page's load to its last answer.
