@@ -11,9 +11,9 @@ then runs the same requests once more with two permanent callbacks ("fixed callb
 of the two that the page's request code defines and deletes on `window` per request, which
 leaves the channel's and the host's part; the bare hosts have no such code, so their figures
 stand for both. Every page also times its own request code alone, each request made and settled
-as the page does it but answered at once from a microtask instead of sent. Then moves a 10 MB byte array as JSON text both ways: Quillory's Fs "readFile"
-and "writeFile" of a file dropped on its window, the bare host giving back and taking the same
-text. Ratios are taken within one repetition (Quillory's figure over each bare host's of the
+as the page does it but answered at once from a microtask instead of sent. Then moves a 10 MB
+byte array as JSON text both ways: Quillory's Fs "readFile" and "writeFile" of a file dropped on
+its window, the bare host giving back and taking the same text. Ratios are taken within one repetition (Quillory's figure over each bare host's of the
 same repetition) and summarised as min/median/max over repetitions.
 
 With --only memory, moves one large file (50 MB by default) through Quillory alone, read once

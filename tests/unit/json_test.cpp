@@ -57,6 +57,10 @@ TEST(JsonParse, PacksLongByteArraysOfEveryValue) {
 }
 
 TEST(JsonParse, ReadsNumericArraysWhateverTheyHold) {
+  // The text as member "a" of an object, or as it is.
+  const auto in_object = [](std::string_view text, bool nested) {
+    return nested ? "{\"a\":" + std::string(text) + "}" : std::string(text);
+  };
   struct Case {
     std::string_view text;
     Value::Kind kind;
@@ -81,16 +85,16 @@ TEST(JsonParse, ReadsNumericArraysWhateverTheyHold) {
     // On its own, and inside an object as in a request, where arrays of digits are read by a
     // scan of their own first.
     for (const bool nested : {false, true}) {
-      const std::string text = nested ? "{\"a\":" + std::string(c.text) + "}" : std::string(c.text);
+      const std::string text = in_object(c.text, nested);
       auto parsed = parse(text);
       ASSERT_TRUE(parsed) << text << ": " << parsed.error();
       EXPECT_EQ((nested ? *parsed->find("a") : *parsed).kind(), c.kind) << text;
-      EXPECT_EQ(to_text(*parsed), nested ? "{\"a\":" + std::string(c.compact) + "}" : std::string(c.compact)) << text;
+      EXPECT_EQ(to_text(*parsed), in_object(c.compact, nested)) << text;
     }
   }
   for (std::string_view bad : {"[01]", "[1,tru]", "[1,]", "[1 2]", "[1,2", "[1,22,255,07,1]", "[1,22,,3]"}) {
     EXPECT_FALSE(parse(bad)) << bad;
-    EXPECT_FALSE(parse("{\"a\":" + std::string(bad) + "}")) << bad;
+    EXPECT_FALSE(parse(in_object(bad, true))) << bad;
   }
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += "[1,";
